@@ -1,0 +1,15 @@
+// The one crossing between the program's 8-bit texts and the toolkit's Unicode strings.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace platform {
+
+// Windows-1252 bytes to a Qt string; every byte has its character.
+QString ToQString(const std::string& text);
+
+// A Qt string to Windows-1252 bytes; a character the code page lacks becomes "?".
+std::string FromQString(const QString& text);
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#include "platform/settings_watch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <array>
+#include <cerrno>
+
+#include "platform/nls.h"
+
+namespace platform {
+namespace {
+
+int g_hangup_pipe[2] = {-1, -1};
+
+void OnSighup(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // Nothing to do when the pipe is full: a refresh is pending anyway.
+  [[maybe_unused]] const auto n = write(g_hangup_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string Parent(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr uint32_t kEntryEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
+constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
+
+}  // namespace
+
+void InstallHangupPipe() {
+  if (g_hangup_pipe[0] >= 0) return;
+  if (pipe2(g_hangup_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnSighup;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+std::vector<std::string> RegionalSettingsFiles() {
+  std::vector<std::string> files;
+  const std::string user = UserLocaleConfPath();
+  if (!user.empty()) files.push_back(user);
+  files.emplace_back("/etc/locale.conf");
+  files.emplace_back("/etc/default/locale");
+  return files;
+}
+
+SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change,
+                                 QObject* parent)
+    : QObject(parent), files_(std::move(files)), on_change_(std::move(on_change)) {
+  inotify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_fd_ >= 0) {
+    Arm();
+    inotify_notifier_ = new QSocketNotifier(inotify_fd_, QSocketNotifier::Read, this);
+    connect(inotify_notifier_, &QSocketNotifier::activated, this, &SettingsWatcher::OnInotify);
+  }
+  if (g_hangup_pipe[0] >= 0) {
+    hangup_notifier_ = new QSocketNotifier(g_hangup_pipe[0], QSocketNotifier::Read, this);
+    connect(hangup_notifier_, &QSocketNotifier::activated, this, &SettingsWatcher::OnHangup);
+  }
+}
+
+SettingsWatcher::~SettingsWatcher() {
+  if (inotify_fd_ >= 0) close(inotify_fd_);
+}
+
+// (Re)builds the watches: each file's folder, or, where that folder does not exist yet,
+// its nearest existing ancestor, filtered on the name of the next folder on the way.
+void SettingsWatcher::Arm() {
+  for (const auto& w : watches_) inotify_rm_watch(inotify_fd_, w.wd);
+  watches_.clear();
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const std::string& file = files_[i];
+    std::string dir = Parent(file);
+    std::string name = BaseName(file);
+    bool is_target = true;
+    while (!IsDir(dir) && dir != "/" && dir != ".") {
+      name = BaseName(dir);
+      dir = Parent(dir);
+      is_target = false;
+    }
+    const int wd = inotify_add_watch(inotify_fd_, dir.c_str(), kEntryEvents | kSelfEvents);
+    if (wd >= 0) watches_.push_back({wd, dir, name, is_target, i});
+  }
+}
+
+void SettingsWatcher::OnInotify() {
+  bool changed = false;
+  bool rearm = false;
+  alignas(inotify_event) std::array<char, 16384> buf{};
+  for (;;) {
+    const ssize_t n = read(inotify_fd_, buf.data(), buf.size());
+    if (n <= 0) break;
+    for (ssize_t off = 0; off < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf.data() + off);
+      off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & (kSelfEvents | IN_IGNORED)) {
+        rearm = true;
+        continue;
+      }
+      const std::string name = ev->len > 0 ? std::string(ev->name) : std::string();
+      for (const auto& w : watches_) {
+        if (w.wd != ev->wd || w.name != name) continue;
+        if (w.is_target) changed = true;
+        else rearm = true;  // a folder on the way appeared or went
+      }
+    }
+  }
+  if (rearm) {
+    std::vector<bool> was_watched(files_.size(), false);
+    for (const auto& w : watches_)
+      if (w.is_target) was_watched[w.file] = true;
+    Arm();
+    // A file that was not watched may have been written before its new watch was in place.
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (!was_watched[i] && Exists(files_[i])) changed = true;
+  }
+  if (changed && on_change_) on_change_();
+}
+
+void SettingsWatcher::OnHangup() {
+  std::array<char, 64> buf{};
+  bool any = false;
+  while (read(g_hangup_pipe[0], buf.data(), buf.size()) > 0) any = true;
+  if (any && on_change_) on_change_();
+}
+
+}  // namespace platform

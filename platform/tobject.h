@@ -1,0 +1,7 @@
+// The base of every object that raises an event: the sender handed to a handler.
+#pragma once
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};

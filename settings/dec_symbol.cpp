@@ -1,0 +1,22 @@
+#include "settings/dec_symbol.h"
+
+char DecSymbolFromText(const std::optional<std::string>& decimal_text) {
+  // The regional setting is taken only when it is exactly one character (an empty one
+  // counts as the character with code 0): anything longer, or a failed query, is the point.
+  if (!decimal_text) return '.';
+  if (decimal_text->empty()) return '\0';
+  if (decimal_text->size() == 1) return (*decimal_text)[0];
+  return '.';
+}
+
+char LocaleDecSymbol(const platform::LocaleId& locale) {
+  return DecSymbolFromText(platform::LocaleDecimalText(locale));
+}
+
+// The start-up load: the thread's locale as the environment sets it, without setting it first.
+char DecSymbol = LocaleDecSymbol(platform::GetThreadLocale());
+
+void RefreshDecSymbol() {
+  platform::SetThreadLocaleUserDefault();
+  DecSymbol = LocaleDecSymbol(platform::GetThreadLocale());
+}

@@ -1,0 +1,95 @@
+// The number entry's key filter and its conversion to point form, through the handlers.
+#include <gtest/gtest.h>
+
+#include "dec_symbol_guard.h"
+#include "fake_window.h"
+
+namespace {
+
+struct KeyCase {
+  char symbol;
+  const char* text;
+  char key;
+  bool accepted;
+};
+
+class KeyFilter : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyFilter, AdmitsOrDropsWithOneBeep) {
+  const KeyCase c = GetParam();
+  DecSymbolGuard guard(c.symbol);
+  FakeWindow w;
+  TForm1 form(w);
+  w.texts[EditId::Edit1] = c.text;
+  char key = c.key;
+  form.Edit1KeyPress(nullptr, key);
+  if (c.accepted) {
+    EXPECT_EQ(key, c.key) << "an admitted key goes on unchanged";
+    EXPECT_EQ(w.beeps, 0);
+  } else {
+    EXPECT_EQ(key, '\0');
+    EXPECT_EQ(w.beeps, 1);
+  }
+  EXPECT_EQ(w.texts[EditId::Edit1], c.text) << "the filter never writes the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyFilter,
+    ::testing::Values(KeyCase{',', "", '5', true}, KeyCase{',', "12", ',', true},
+                      KeyCase{',', "1,2", ',', false}, KeyCase{',', "12", '.', false},
+                      KeyCase{'.', "12", '.', true}, KeyCase{'.', "1.2", ',', false},
+                      KeyCase{',', "12", '-', true}, KeyCase{',', "-1-2-", '-', true},
+                      KeyCase{',', "1,2", '\b', true}, KeyCase{',', "", '\b', true},
+                      KeyCase{',', "12", 'a', false}, KeyCase{',', "12", '\r', false},
+                      KeyCase{',', "12", '\x1B', false}, KeyCase{',', "12", '\x03', false},
+                      KeyCase{',', "12", '\x16', false}, KeyCase{',', "12", '\x18', false},
+                      KeyCase{'5', "15", '5', false}, KeyCase{'5', "12", '5', true},
+                      KeyCase{' ', "12", ' ', true}, KeyCase{' ', "1 2", ' ', false},
+                      KeyCase{',', "12", ' ', false}, KeyCase{',', "12", '\xE9', false}));
+
+TEST(KeyFilter, FollowsSymbolChangedBetweenKeys) {
+  DecSymbolGuard guard(',');
+  FakeWindow w;
+  TForm1 form(w);
+  w.Type(form, '1');
+  w.Type(form, ',');
+  w.Click(form, SpeedButtonId::point);
+  w.Type(form, '.');
+  w.Type(form, ',');
+  EXPECT_EQ(w.texts[EditId::Edit1], "1,.");
+  EXPECT_EQ(w.beeps, 1);
+}
+
+struct ConvertCase {
+  char symbol;
+  const char* entry;
+  const char* result;
+};
+
+class PointForm : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(PointForm, RewritesEntryWithExactlyOnePoint) {
+  const ConvertCase c = GetParam();
+  DecSymbolGuard guard(c.symbol);
+  FakeWindow w;
+  TForm1 form(w);
+  w.texts[EditId::Edit1] = c.entry;
+  form.ConvertClick(nullptr);
+  EXPECT_EQ(w.texts[EditId::Edit1], c.result);
+  EXPECT_EQ(w.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PointForm,
+    ::testing::Values(ConvertCase{',', "", ".0"}, ConvertCase{',', "-", "-.0"},
+                      ConvertCase{',', "12", "12.0"}, ConvertCase{',', "1,5", "1.5"},
+                      ConvertCase{',', "-1,5", "-1.5"}, ConvertCase{',', "5,", "5."},
+                      ConvertCase{',', ",5", ".5"}, ConvertCase{'.', "1.5", "1.5"},
+                      ConvertCase{'.', "1,234.5", "1234.5"}, ConvertCase{',', "1.234,5", "1234.5"},
+                      ConvertCase{',', "1.5,2", "15.2"}, ConvertCase{',', "1,2,3", "12.3"},
+                      ConvertCase{',', "1 234,5", "1234.5"}, ConvertCase{',', "1-2", "1-2.0"},
+                      ConvertCase{'5', "152", "1.2"}, ConvertCase{'5', "5", "."},
+                      ConvertCase{' ', "1 5", "1.5"}, ConvertCase{',', "abc", ".0"},
+                      ConvertCase{'a', "1a5A", "1.5"}, ConvertCase{',', "12.50", "12.50"}));
+
+}  // namespace
