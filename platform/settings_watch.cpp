@@ -93,8 +93,9 @@ SettingsWatcher::~SettingsWatcher() {
 // (Re)builds the watches: each file's folder, or, where that folder does not exist yet,
 // its nearest existing ancestor, filtered on the name of the next folder on the way.
 void SettingsWatcher::Arm() {
-  for (const auto& w : watches_) inotify_rm_watch(inotify_fd_, w.wd);
-  watches_.clear();
+  // A folder that stays watched keeps its watch (inotify hands back the same descriptor),
+  // so that no event falls between a removal and a new watch.
+  std::vector<Watch> next;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const std::string& file = files_[i];
     std::string dir = Parent(file);
@@ -106,8 +107,14 @@ void SettingsWatcher::Arm() {
       is_target = false;
     }
     const int wd = inotify_add_watch(inotify_fd_, dir.c_str(), kEntryEvents | kSelfEvents);
-    if (wd >= 0) watches_.push_back({wd, dir, name, is_target, i});
+    if (wd >= 0) next.push_back({wd, dir, name, is_target, i});
   }
+  for (const auto& old : watches_) {
+    bool kept = false;
+    for (const auto& w : next) kept = kept || w.wd == old.wd;
+    if (!kept) inotify_rm_watch(inotify_fd_, old.wd);
+  }
+  watches_ = std::move(next);
 }
 
 void SettingsWatcher::OnInotify() {
@@ -121,7 +128,8 @@ void SettingsWatcher::OnInotify() {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf.data() + off);
       off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       if (ev->mask & (kSelfEvents | IN_IGNORED)) {
-        rearm = true;
+        // A watched folder went away; the end of a watch we dropped ourselves is no news.
+        for (const auto& w : watches_) rearm = rearm || w.wd == ev->wd;
         continue;
       }
       const std::string name = ev->len > 0 ? std::string(ev->name) : std::string();

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what building and testing the program needs (Debian 12), then configures and
+# builds it. Safe to run again: a ready machine installs nothing and rebuilds only what
+# changed. Usage: scripts/setup.sh [cmake build targets...]
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${TARVIK_BUILD_DIR:-$top/build}"
+
+packages=(
+  # compiler and build
+  g++ make cmake pkg-config
+  # toolkit and tests
+  qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
+  # the window's font and the locales the program and its tests use
+  fonts-liberation2 fontconfig locales locales-all
+  # a private X server for tests and screenshots, and the tools that drive it
+  xvfb xauth openbox xdotool xclip x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These packages are missing and sudo is not available: ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j"$(nproc)" ${1:+--target "$@"}

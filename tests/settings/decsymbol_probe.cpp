@@ -1,0 +1,39 @@
+// Prints the decimal symbol as the program loads it at start, for the tests of the start-up
+// load and the refresh. Modes:
+//   (none)    the start-up value
+//   refresh   then one refresh
+//   watch     then runs an event loop with the real settings watcher (and SIGHUP), printing
+//             the symbol after every refresh until killed
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/settings_watch.h"
+#include "settings/dec_symbol.h"
+
+namespace {
+void Print(const char* what) {
+  std::printf("%s %02X\n", what, static_cast<unsigned char>(DecSymbol));
+  std::fflush(stdout);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Print("start");
+  const char* mode = argc > 1 ? argv[1] : "";
+  if (std::strcmp(mode, "refresh") == 0) {
+    RefreshDecSymbol();
+    Print("refresh");
+  } else if (std::strcmp(mode, "watch") == 0) {
+    platform::InstallHangupPipe();
+    int qargc = 1;
+    QCoreApplication app(qargc, argv);
+    platform::SettingsWatcher watcher(platform::RegionalSettingsFiles(), [] {
+      RefreshDecSymbol();
+      Print("refresh");
+    });
+    Print("ready");
+    return QCoreApplication::exec();
+  }
+  return 0;
+}

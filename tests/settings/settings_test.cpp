@@ -1,0 +1,306 @@
+// The current decimal symbol over real glibc locales: the one-character rule, the start-up
+// load from the environment, the refresh from the user's locale.conf, and the settings
+// watcher in a real event loop.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dec_symbol_guard.h"
+#include "fake_window.h"
+#include "platform/nls.h"
+#include "platform/settings_watch.h"
+#include "settings/dec_symbol.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeTempDir(const char* tag) {
+  std::string templ = (fs::temp_directory_path() / (std::string("tarvik-") + tag + "-XXXXXX")).string();
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return templ;
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// Builds locales whose decimal point the installed ones do not offer, into a LOCPATH folder.
+class BuiltLocales {
+ public:
+  static const fs::path& Dir() {
+    static BuiltLocales instance;
+    return instance.dir_;
+  }
+
+ private:
+  BuiltLocales() : dir_(MakeTempDir("locales")) {
+    Build("semi_XX.UTF-8", "\"<U003B>\"");
+    Build("eacute_XX.UTF-8", "\"<U00E9>\"");
+    Build("empty_XX.UTF-8", "\"\"");  // localedef complains but writes it with -c
+    // localedef refuses two characters: patch the two UTF-8 bytes of a built one-character
+    // decimal point into two commas, which keeps every offset in the file.
+    Build("double_XX.UTF-8", "\"<U00E9>\"");
+    const fs::path numeric = dir_ / "double_XX.UTF-8" / "LC_NUMERIC";
+    std::string bytes;
+    {
+      std::ifstream in(numeric, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = bytes.find("\xC3\xA9");
+    if (at == std::string::npos) throw std::runtime_error("no decimal point to patch");
+    bytes[at] = ',';
+    bytes[at + 1] = ',';
+    fs::remove(numeric);  // localedef hard-links equal category files across locales
+    WriteFile(numeric, bytes);
+  }
+
+  ~BuiltLocales() { fs::remove_all(dir_); }
+
+  void Build(const std::string& name, const std::string& decimal) {
+    const fs::path src = dir_ / (name + ".src");
+    WriteFile(src, "comment_char %\nescape_char /\n"
+                   "LC_IDENTIFICATION\ncopy \"en_US\"\nEND LC_IDENTIFICATION\n"
+                   "LC_CTYPE\ncopy \"en_US\"\nEND LC_CTYPE\n"
+                   "LC_NUMERIC\ndecimal_point " + decimal + "\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+    const std::string cmd = "localedef -c -i '" + src.string() + "' -f UTF-8 '" + (dir_ / name).string() +
+                            "' >/dev/null 2>&1";
+    [[maybe_unused]] const int rc = std::system(cmd.c_str());  // warnings give a non-zero code
+    if (!fs::exists(dir_ / name / "LC_NUMERIC")) throw std::runtime_error("localedef failed for " + name);
+  }
+
+  fs::path dir_;
+};
+
+struct LocaleCase {
+  const char* locale;
+  char symbol;
+};
+
+class LocaleDecSymbolTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleDecSymbolTest, TakesOneCharacterElseThePoint) {
+  setenv("LOCPATH", BuiltLocales::Dir().c_str(), 1);
+  const LocaleCase c = GetParam();
+  EXPECT_EQ(static_cast<unsigned char>(LocaleDecSymbol(c.locale)), static_cast<unsigned char>(c.symbol));
+  unsetenv("LOCPATH");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleDecSymbolTest,
+    ::testing::Values(LocaleCase{"de_DE.UTF-8", ','}, LocaleCase{"en_US.UTF-8", '.'},
+                      LocaleCase{"ps_AF.UTF-8", '.'},  // U+066B is not in the code page
+                      LocaleCase{"de_DE", ','},        // ISO-8859-1, decoded with its own codeset
+                      LocaleCase{"C", '.'}, LocaleCase{"xx_NOWHERE.UTF-8", '.'},
+                      LocaleCase{"semi_XX.UTF-8", ';'}, LocaleCase{"eacute_XX.UTF-8", '\xE9'},
+                      LocaleCase{"empty_XX.UTF-8", '\0'}, LocaleCase{"double_XX.UTF-8", '.'}));
+
+TEST(DecimalText, ConvertsFromTheLocalesCodesetToTheCodePage) {
+  EXPECT_EQ(platform::DecimalTextToCp1252("\xE2\x82\xAC", "UTF-8"), std::string("\x80"));  // euro sign
+  EXPECT_EQ(platform::DecimalTextToCp1252("\xE9", "ISO-8859-1"), std::string("\xE9"));
+  EXPECT_EQ(platform::DecimalTextToCp1252("\xA4", "ISO-8859-15"), std::string("\x80"));
+  EXPECT_EQ(platform::DecimalTextToCp1252("\xE9", "UTF-8"), std::nullopt);  // not UTF-8
+  EXPECT_EQ(platform::DecimalTextToCp1252("\xD9\xAB", "UTF-8"), std::nullopt);
+  EXPECT_EQ(platform::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
+}
+
+// Runs the probe in a fresh process with exactly the given environment.
+class Probe {
+ public:
+  Probe(const std::vector<std::string>& env, const char* mode) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(DECSYMBOL_PROBE), const_cast<char*>(mode), nullptr};
+    std::vector<std::string> envs = env;
+    envs.emplace_back("PATH=/usr/bin:/bin");
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, DECSYMBOL_PROBE, &actions, nullptr, argv.data(), envp.data()) != 0)
+      throw std::runtime_error("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Probe() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(fd_);
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // The next line of output, or nothing within the time limit.
+  std::optional<std::string> Line(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+struct StartCase {
+  std::vector<std::string> env;
+  const char* locale_conf;  // nullptr: no file
+  const char* start;
+  const char* refresh;
+};
+
+class StartupLoad : public ::testing::TestWithParam<StartCase> {};
+
+// The start-up load takes the environment's locale; a refresh takes the user's default,
+// which may differ.
+TEST_P(StartupLoad, EnvironmentAtStartUserDefaultOnRefresh) {
+  const StartCase c = GetParam();
+  const fs::path cfg = MakeTempDir("cfg");
+  if (c.locale_conf != nullptr) WriteFile(cfg / "locale.conf", c.locale_conf);
+  std::vector<std::string> env = c.env;
+  env.push_back("XDG_CONFIG_HOME=" + cfg.string());
+  Probe probe(env, "refresh");
+  EXPECT_EQ(probe.Line(), std::string("start ") + c.start);
+  EXPECT_EQ(probe.Line(), std::string("refresh ") + c.refresh);
+  fs::remove_all(cfg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, StartupLoad,
+    ::testing::Values(
+        StartCase{{"LC_ALL=de_DE.UTF-8", "LC_NUMERIC=en_US.UTF-8", "LANG=en_US.UTF-8"}, nullptr, "2C", "2C"},
+        StartCase{{"LC_NUMERIC=de_DE.UTF-8", "LANG=en_US.UTF-8"}, nullptr, "2C", "2C"},
+        StartCase{{"LC_ALL=", "LC_NUMERIC=", "LANG=de_DE.UTF-8"}, nullptr, "2C", "2C"},
+        StartCase{{}, nullptr, "2E", "2E"},
+        StartCase{{"LC_ALL=en_US.UTF-8"}, "LC_NUMERIC=de_DE.UTF-8\n", "2E", "2C"},
+        StartCase{{"LC_ALL=de_DE.UTF-8"}, "# regional settings\nLANG=\"en_US.UTF-8\"\n", "2C", "2E"},
+        StartCase{{"LANG=en_US.UTF-8"}, "LANG=en_US.UTF-8\nLC_NUMERIC='de_DE.UTF-8'\n", "2E", "2C"},
+        StartCase{{"LC_ALL=de_DE.UTF-8"}, "LC_TIME=en_US.UTF-8\n", "2C", "2C"}));
+
+// The real watcher in the real program's start-up order: the broadcast arrives for an
+// in-place write, an editor's replace by rename, a removal and a re-creation, also when the
+// configuration folder did not exist at start.
+TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
+  const fs::path root = MakeTempDir("watch");
+  const fs::path cfg = root / "home" / ".config";  // does not exist yet
+  const fs::path conf = cfg / "locale.conf";
+  Probe probe({"LC_ALL=de_DE.UTF-8", "XDG_CONFIG_HOME=" + cfg.string()}, "watch");
+  ASSERT_EQ(probe.Line(), "start 2C");
+  ASSERT_EQ(probe.Line(), "ready 2C");
+
+  fs::create_directories(cfg);
+  WriteFile(conf, "LC_NUMERIC=en_US.UTF-8\n");
+  std::optional<std::string> line;
+  while ((line = probe.Line()) && *line != "refresh 2E") {}
+  ASSERT_EQ(line, "refresh 2E") << "writing a new file in a new folder";
+
+  WriteFile(conf, "LC_NUMERIC=de_DE.UTF-8\n");  // in place
+  while ((line = probe.Line()) && *line != "refresh 2C") {}
+  ASSERT_EQ(line, "refresh 2C") << "an in-place rewrite";
+
+  WriteFile(cfg / "locale.conf.new", "LC_NUMERIC=en_US.UTF-8\n");
+  fs::rename(cfg / "locale.conf.new", conf);  // as editors save
+  while ((line = probe.Line()) && *line != "refresh 2E") {}
+  ASSERT_EQ(line, "refresh 2E") << "a replace by rename";
+
+  fs::remove(conf);  // back to the environment's locale
+  while ((line = probe.Line()) && *line != "refresh 2C") {}
+  ASSERT_EQ(line, "refresh 2C") << "a removal";
+
+  WriteFile(conf, "LANG=en_US.UTF-8\n");
+  while ((line = probe.Line()) && *line != "refresh 2E") {}
+  ASSERT_EQ(line, "refresh 2E") << "a re-creation";
+
+  kill(probe.pid(), SIGHUP);  // nothing changed, but the refresh runs all the same
+  EXPECT_EQ(probe.Line(), "refresh 2E") << "SIGHUP";
+  fs::remove_all(root);
+}
+
+// In this process: a broadcast replaces the user's selection whatever changed, and leaves
+// the window's display as it was until the next "Read".
+TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
+  static int argc = 1;
+  static char name[] = "settings_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  platform::InstallHangupPipe();
+
+  const fs::path cfg = MakeTempDir("inproc");
+  setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  DecSymbolGuard guard(',');
+  FakeWindow w;
+  TForm1 form(w);
+  w.Click(form, SpeedButtonId::comma);
+  form.ReadDecSymbolClick(nullptr);
+
+  int refreshes = 0;
+  platform::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] {
+    RefreshDecSymbol();
+    ++refreshes;
+  });
+  auto wait_for_refresh = [&](int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (refreshes < count && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+
+  WriteFile(cfg / "locale.conf", "# nothing regional\n");
+  wait_for_refresh(1);
+  ASSERT_GE(refreshes, 1);
+  EXPECT_EQ(DecSymbol, '.');
+  EXPECT_EQ(w.captions[LabelId::Label3], ",");
+  EXPECT_EQ(w.captions[LabelId::Label4], "NOT run GORVA.");
+  EXPECT_EQ(w.down, SpeedButtonId::comma);
+
+  DecSymbol = ';';
+  const int before = refreshes;
+  raise(SIGHUP);
+  wait_for_refresh(before + 1);
+  EXPECT_EQ(refreshes, before + 1);
+  EXPECT_EQ(DecSymbol, '.');
+
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("LC_ALL");
+  fs::remove_all(cfg);
+}
+
+}  // namespace
