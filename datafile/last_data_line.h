@@ -1,0 +1,54 @@
+// The reader's core: finds the last data line of the data file's bytes as they stream by.
+//
+// A user may paste a million lines into the file in an editor, so the bytes are never held
+// whole: the scanner keeps only the line being read and the last data line seen, and memory
+// stays bounded by the longest line, not by the file.
+//
+// Lines: CR LF, a lone CR and a lone LF each end one line (LF CR ends a line and then an
+// empty one); a line end at the very end adds no empty line; a last line without a line end
+// is still a line; the first 0x00 byte ends the text, the part of its line before it still
+// counting. A line holding ';' anywhere is a comment; every other line, an empty one
+// included, is a data line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "datafile/datafile.h"
+
+namespace datafile {
+
+// The fields of one data line: before its first ',' and after it; without a comma the
+// first field is empty and the whole line is the second.
+Fields SplitDataLine(std::string_view line);
+
+class LastDataLineScanner {
+ public:
+  // Takes the next bytes of the text, cut anywhere. Returns false once a 0x00 byte has ended
+  // the text; bytes fed after that are ignored.
+  bool Feed(std::string_view bytes);
+
+  // Ends the text (an unfinished last line counts) and gives the fields of its last data
+  // line, or nothing when it has none.
+  std::optional<Fields> Finish();
+
+ private:
+  enum class State { kLineStart, kInLine, kAfterCr, kEnded };
+
+  void EndLine();
+
+  State state_ = State::kLineStart;
+  bool comment_ = false;  // the current line holds a ';'; its bytes are no longer kept
+  std::string line_;      // the current line so far
+  bool have_data_ = false;
+  std::string last_data_;
+};
+
+// Reads at most `limit` bytes from `fd`, in chunks, and gives the fields of the last data
+// line among them. A read that fails or ends early ends the text where it stopped: what was
+// read is used. Throws nothing but std::bad_alloc.
+std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit);
+
+}  // namespace datafile

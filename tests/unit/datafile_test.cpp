@@ -1,0 +1,645 @@
+// The point-comma data file: its bytes on disk, the reader's line rules, and the failures
+// of writing and reading it, each produced for real in a fresh temporary folder.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "datafile/last_data_line.h"
+#include "platform/exceptions.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using datafile::Fields;
+using datafile::kFileName;
+using namespace std::string_literals;
+
+const std::string kComments =
+    "; Independend of the Decimal symbol in Windows, \r\n"
+    "; we have always the correct file format.\r\n"
+    "; Two numbers, with a point as decimal symbol,\r\n"
+    "; separated by a comma.\r\n"
+    ";  \r\n";
+
+const std::string kCreateError = "Cannot create file PointCommaTest.TXT";
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a folder holds: every entry's name with its kind and, for a file, its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return entries;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    if (S_ISREG(st.st_mode)) entries[name] = "file:" + ReadFile(path);
+    else if (S_ISDIR(st.st_mode)) entries[name] = "dir";
+    else if (S_ISLNK(st.st_mode)) entries[name] = "link:" + fs::read_symlink(path).string();
+    else entries[name] = "other";
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+std::string Describe(const std::optional<Fields>& f) {
+  return f ? "[" + f->first + "][" + f->second + "]" : "nothing";
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Every test runs in a fresh temporary folder as its current folder, and leaves it again.
+class DataFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(old_cwd_, 0);
+    std::string pattern = (fs::temp_directory_path() / "tarvik-datafile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  }
+
+  void TearDown() override {
+    if (old_cwd_ >= 0) {
+      EXPECT_EQ(::fchdir(old_cwd_), 0);
+      ::close(old_cwd_);
+    }
+    if (dir_.empty()) return;
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  static std::string Block(const std::string& entry) {
+    return kComments + entry + " , " + entry + "\r\n";
+  }
+
+  std::string dir_;
+  int old_cwd_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------
+// Save writes six lines; Read Back takes the fields of the last one.
+
+struct RoundTripCase {
+  std::string entry;
+  std::size_t size;
+  std::string first;
+  std::string second;
+};
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << '"' << c.entry << '"'; }
+
+class SaveAndReadBack : public DataFile, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(SaveAndReadBack, WritesTheLayoutByteForByteAndReadsItsDataLine) {
+  const RoundTripCase& c = GetParam();
+  // A longer file that the user edited is replaced whole.
+  WriteFile(kFileName, kComments + std::string(500, 'x') + "\r\n9,9\r\n");
+
+  datafile::Save(c.entry);
+
+  const std::string bytes = ReadFile(kFileName);
+  ASSERT_EQ(bytes.size(), c.size);
+  EXPECT_EQ(bytes.substr(0, 171), kComments);
+  EXPECT_EQ(bytes.substr(171), c.entry + " , " + c.entry + "\r\n");
+  EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + bytes}}))
+      << "no temporary file is left beside it";
+
+  const auto fields = datafile::ReadBack();
+  ASSERT_TRUE(fields.has_value());
+  EXPECT_EQ(fields->first, c.first);
+  EXPECT_EQ(fields->second, c.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, SaveAndReadBack,
+    ::testing::Values(RoundTripCase{"12.5", 184, "12.5 ", " 12.5"},
+                      RoundTripCase{"", 176, " ", " "},
+                      RoundTripCase{"12,5", 184, "12", "5 , 12,5"},
+                      RoundTripCase{"\xE9\x81 \x9D", 184, "\xE9\x81 \x9D ", " \xE9\x81 \x9D"}));
+
+TEST_F(DataFile, SavedEntryWithSemicolonIsReadAsComment) {
+  datafile::Save("1;5");
+  EXPECT_EQ(ReadFile(kFileName), Block("1;5"));
+  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing");
+}
+
+// ---------------------------------------------------------------------------------------
+// The reader's line rules, through a real file and through the scanner cut into pieces.
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::optional<Fields> expected;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+std::optional<Fields> F(std::string first, std::string second) {
+  return Fields{std::move(first), std::move(second)};
+}
+
+const ReadCase kReadCases[] = {
+    {"EmptyFile", "", std::nullopt},
+    {"OnlyComments", kComments, std::nullopt},
+    {"CrLf", kComments + "1.5 , 2\r\n", F("1.5 ", " 2")},
+    {"LoneCr", "; c\r1,2\r", F("1", "2")},
+    {"LoneLf", "; c\n1,2\n", F("1", "2")},
+    {"MixedEnds", "1,2\n3,4\r5,6\r\n; c\n", F("5", "6")},
+    {"NoFinalLineEnd", "; c\r\n1,2", F("1", "2")},
+    {"LfCrGivesAnEmptyLine", "1,2\n\r", F("", "")},
+    {"CrCrLfGivesAnEmptyLine", "1,2\r\r\n", F("", "")},
+    {"EmptyLastLine", "1,2\r\n\r\n", F("", "")},
+    {"OnlyALineEnd", "\r\n", F("", "")},
+    {"BlankLastLine", "1,2\r\n   \r\n", F("", "   ")},
+    {"NulEndsEverything", "1,2\r\n3,4\0\r\n5,6\r\n"s, F("3", "4")},
+    {"NulAtLineStart", "1,2\r\n\0"s "5,6\r\n", F("1", "2")},
+    {"NulAfterCr", "1,2\r\0\n5,6"s, F("1", "2")},
+    {"NulFirst", "\0"s "1,2", std::nullopt},
+    {"BomBeforeComment", "\xEF\xBB\xBF; c\r\n1,2\r\n", F("1", "2")},
+    {"BomBeforeDataLine", "\xEF\xBB\xBF" "1,2\r\n", F("\xEF\xBB\xBF" "1", "2")},
+    {"LastOfSeveralDataLines", "1,2\r\n3,4\r\n5,6\r\n", F("5", "6")},
+    {"SemicolonAnywhereMakesAComment", "1,2\r\n3,4 ;note\r\n5;,6\r\n", F("1", "2")},
+    {"NoComma", "12.5\r\n", F("", "12.5")},
+    {"CommaFirst", ",5\r\n", F("", "5")},
+    {"CommaLast", "5,\r\n", F("5", "")},
+    {"SeveralCommas", "1,2,3, 4\r\n", F("1", "2,3, 4")},
+    {"HighBytesKept", "\xE9\x81,\x9D\xFF\r\n", F("\xE9\x81", "\x9D\xFF")},
+};
+
+void ExpectFields(const std::optional<Fields>& actual, const std::optional<Fields>& expected) {
+  EXPECT_EQ(Describe(actual), Describe(expected));
+}
+
+class Reader : public DataFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(Reader, ReadBackGivesLastDataLine) {
+  WriteFile(kFileName, GetParam().bytes);
+  ExpectFields(datafile::ReadBack(), GetParam().expected);
+}
+
+TEST_P(Reader, ScannerGivesTheSameWhereverTheBytesAreCut) {
+  const std::string& bytes = GetParam().bytes;
+  for (std::size_t piece = 1; piece <= 4; ++piece) {
+    datafile::LastDataLineScanner scanner;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      scanner.Feed(std::string_view(bytes).substr(at, piece));
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    ExpectFields(scanner.Finish(), GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reader, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFile, ReadsALargeFileWithLinesLongerThanAReadChunk) {
+  std::string bytes = kComments;
+  while (bytes.size() < 700000) bytes += "1,2\r\n";
+  const std::string first(300001, 'a');
+  const std::string second(200003, 'b');
+  bytes += first + "," + second + "\r";
+  bytes += "\n" + std::string(400000, 'c') + ";\r\n";  // a long comment after it
+  WriteFile(kFileName, bytes);
+  const auto fields = datafile::ReadBack();
+  ASSERT_TRUE(fields.has_value());
+  EXPECT_EQ(fields->first, first);
+  EXPECT_EQ(fields->second, second);
+}
+
+// ---------------------------------------------------------------------------------------
+// What Read Back counts as absent.
+
+TEST_F(DataFile, ReadBackIgnoresWhatIsNoRegularFile) {
+  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing") << "no file";
+  ASSERT_EQ(::mkdir(kFileName, 0777), 0);
+  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing") << "a folder";
+  ASSERT_EQ(::rmdir(kFileName), 0);
+  // Opening a FIFO without a writer would hang the window.
+  ASSERT_EQ(::mkfifo(kFileName, 0666), 0);
+  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing") << "a FIFO";
+}
+
+struct MtimeCase {
+  const char* name;
+  int year, month, day, hour, minute, second;
+  bool present;
+};
+void PrintTo(const MtimeCase& c, std::ostream* os) { *os << c.name; }
+
+// Local time fourteen hours ahead of UTC, so that a check made in UTC gives other years.
+class ModificationTime : public DataFile, public ::testing::WithParamInterface<MtimeCase> {
+ protected:
+  void SetUp() override {
+    DataFile::SetUp();
+    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
+    ::setenv("TZ", "XST-14", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (saved_tz_) ::setenv("TZ", saved_tz_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    DataFile::TearDown();
+  }
+
+ private:
+  std::optional<std::string> saved_tz_;
+};
+
+TEST_P(ModificationTime, ReadBackSeesOnlyFilesWithADosDate) {
+  const MtimeCase& c = GetParam();
+  WriteFile(kFileName, "1,2\r\n");
+  std::tm local{};
+  local.tm_year = c.year - 1900;
+  local.tm_mon = c.month - 1;
+  local.tm_mday = c.day;
+  local.tm_hour = c.hour;
+  local.tm_min = c.minute;
+  local.tm_sec = c.second;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  ASSERT_NE(when, static_cast<std::time_t>(-1));
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, kFileName, times, 0), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(kFileName, &st), 0);
+  ASSERT_EQ(st.st_mtim.tv_sec, when) << "the file system cannot hold this time";
+  ExpectFields(datafile::ReadBack(), c.present ? F("1", "2") : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalTimes, ModificationTime,
+    ::testing::Values(MtimeCase{"Mid1979", 1979, 6, 15, 12, 0, 0, false},
+                      MtimeCase{"LastSecondOf1979", 1979, 12, 31, 23, 59, 59, false},
+                      MtimeCase{"FirstSecondOf1980", 1980, 1, 1, 0, 0, 0, true},
+                      MtimeCase{"LastSecondOf2107", 2107, 12, 31, 23, 59, 59, true},
+                      MtimeCase{"FirstSecondOf2108", 2108, 1, 1, 0, 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Another process holding a lock on the file.
+
+struct LockCase {
+  const char* name;
+  int command;  // F_OFD_SETLK or F_SETLK (what lockf and fcntl take)
+  short type;
+  bool readers_allowed;
+};
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+// A child process that holds a lock on the data file until it is released.
+class LockHolder {
+ public:
+  explicit LockHolder(const LockCase& c) {
+    int ready[2], release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only system calls from here on.
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(kFileName, O_RDWR | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = c.type;
+      lock.l_whence = SEEK_SET;
+      const char ok = (fd >= 0 && ::fcntl(fd, c.command, &lock) == 0) ? '1' : '0';
+      (void)!::write(ready[1], &ok, 1);
+      char byte;
+      (void)!::read(release[0], &byte, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char ok = '0';
+    locked_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
+    ::close(ready[0]);
+  }
+
+  ~LockHolder() { Release(); }
+
+  bool locked() const { return locked_; }
+
+  void Release() {
+    if (release_ >= 0) ::close(release_);  // the child's read returns
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+class LockedFile : public DataFile, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockedFile, SaveCannotCreateAndReadBackFollowsTheSharing) {
+  const std::string old = Block("1.5");
+  WriteFile(kFileName, old);
+  LockHolder holder(GetParam());
+  ASSERT_TRUE(holder.locked());
+
+  try {
+    datafile::Save("2.5");
+    ADD_FAILURE() << "Save went through a lock held elsewhere";
+  } catch (const platform::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), kCreateError);
+  }
+  EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + old}}));
+  ExpectFields(datafile::ReadBack(),
+               GetParam().readers_allowed ? F("1.5 ", " 1.5") : std::nullopt);
+
+  holder.Release();
+  datafile::Save("2.5");
+  ExpectFields(datafile::ReadBack(), F("2.5 ", " 2.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedFile,
+    ::testing::Values(LockCase{"WriterOpenFileLock", F_OFD_SETLK, F_WRLCK, false},
+                      LockCase{"WriterRecordLock", F_SETLK, F_WRLCK, false},
+                      LockCase{"ReaderOpenFileLock", F_OFD_SETLK, F_RDLCK, true},
+                      LockCase{"ReaderRecordLock", F_SETLK, F_RDLCK, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Save refuses what a create-or-truncate would refuse, and leaves everything as it was.
+
+struct CreateFailCase {
+  const char* name;
+  void (*arrange)();
+};
+void PrintTo(const CreateFailCase& c, std::ostream* os) { *os << c.name; }
+
+class CannotCreate : public DataFile, public ::testing::WithParamInterface<CreateFailCase> {};
+
+TEST_P(CannotCreate, SaveFailsAndChangesNothing) {
+  GetParam().arrange();
+  const auto before = Snapshot(".");
+  try {
+    datafile::Save("12.5");
+    ADD_FAILURE() << "Save succeeded";
+  } catch (const platform::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), kCreateError);
+  }
+  EXPECT_EQ(Snapshot("."), before);
+  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, CannotCreate,
+    ::testing::Values(
+        CreateFailCase{"FolderOfThatName",
+                       [] {
+                         ASSERT_EQ(::mkdir(kFileName, 0777), 0);
+                         WriteFile(std::string(kFileName) + "/inside", "kept");
+                       }},
+        CreateFailCase{"Fifo", [] { ASSERT_EQ(::mkfifo(kFileName, 0666), 0); }},
+        CreateFailCase{"RemovedCurrentFolder",
+                       [] {
+                         ASSERT_EQ(::mkdir("gone", 0777), 0);
+                         ASSERT_EQ(::chdir("gone"), 0);
+                         ASSERT_EQ(::rmdir("../gone"), 0);
+                       }},
+        CreateFailCase{"LinkIntoMissingFolder",
+                       [] { ASSERT_EQ(::symlink("missing/data.txt", kFileName), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Failures that need a process of their own: a full disk, and permission bits (which do not
+// stop root, so a test running as root has the helper drop to another user first).
+
+struct HelperResult {
+  int exit_code = -1;
+  std::string output;
+};
+
+HelperResult RunHelper(std::vector<std::string> args) {
+  args.insert(args.begin(), TARVIK_DATAFILE_HELPER);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  HelperResult result;
+  if (::pipe2(out, O_CLOEXEC) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc == 0) {
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  ::close(out[0]);
+  return result;
+}
+
+// The options that make the helper an unprivileged user.
+std::vector<std::string> AsUnprivilegedUser() {
+  if (::geteuid() != 0) return {};
+  return {"--uid=65534"};  // nobody
+}
+
+struct FullDiskCase {
+  const char* name;
+  bool old_file;
+  const char* limit;
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class FullDisk : public DataFile, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDisk, SaveReportsStreamWriteErrorAndKeepsThePreviousFile) {
+  const std::string old = Block("1.5") + std::string(300, 'x') + "\r\n";
+  if (GetParam().old_file) WriteFile(kFileName, old);
+  const auto before = Snapshot(".");
+
+  const auto r = RunHelper({"--fsize-limit="s + GetParam().limit, "save", "12.5"});
+
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.output, "EWriteError: Stream write error\n");
+  EXPECT_EQ(Snapshot("."), before) << "the old file intact, no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FullDisk,
+    ::testing::Values(FullDiskCase{"PartWrittenOverOldFile", true, "100"},
+                      FullDiskCase{"NothingWrittenOverOldFile", true, "0"},
+                      FullDiskCase{"PartWrittenNoOldFile", false, "100"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFile, HelperSavesWhenNothingStandsInTheWay) {
+  // The counterpart of the failures below: the same user, the same folder, a writable file.
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  WriteFile(kFileName, "old\r\n");
+  ASSERT_EQ(::chmod(kFileName, 0666), 0);
+  const auto r = RunHelper([] {
+    auto args = AsUnprivilegedUser();
+    args.insert(args.end(), {"save", "7"});
+    return args;
+  }());
+  EXPECT_EQ(r.output, "ok\n");
+  EXPECT_EQ(ReadFile(kFileName), Block("7"));
+}
+
+TEST_F(DataFile, ReadOnlyFileIsNotReplacedEvenInAWritableFolder) {
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  WriteFile(kFileName, "old\r\n");
+  ASSERT_EQ(::chmod(kFileName, 0444), 0);
+  auto args = AsUnprivilegedUser();
+  args.insert(args.end(), {"save", "7"});
+  const auto before = Snapshot(".");
+  const auto r = RunHelper(args);
+  EXPECT_EQ(r.output, "EFCreateError: " + kCreateError + "\n");
+  EXPECT_EQ(Snapshot("."), before);
+  EXPECT_EQ(ModeOf(kFileName), 0444u);
+}
+
+TEST_F(DataFile, ReadOnlyFolderGetsNoFile) {
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  auto args = AsUnprivilegedUser();
+  args.insert(args.end(), {"save", "7"});
+  const auto r = RunHelper(args);
+  EXPECT_EQ(r.output, "EFCreateError: " + kCreateError + "\n");
+  EXPECT_TRUE(Snapshot(".").empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// What the replacement keeps of the file it replaces.
+
+TEST_F(DataFile, OldFileKeepsItsModeNewFileFollowsTheUmask) {
+  const mode_t saved = ::umask(027);
+  datafile::Save("1");
+  EXPECT_EQ(ModeOf(kFileName), 0640u) << "as a plain create, not 0600";
+  ASSERT_EQ(::chmod(kFileName, 0604), 0);
+  datafile::Save("2");
+  EXPECT_EQ(ModeOf(kFileName), 0604u);
+  ::umask(saved);
+  EXPECT_EQ(ReadFile(kFileName), Block("2"));
+}
+
+struct LinkCase {
+  const char* name;
+  bool target_exists;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class SymbolicLink : public DataFile, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SymbolicLink, KeepsPointingWhereItDid) {
+  const LinkCase& c = GetParam();
+  ASSERT_EQ(::mkdir("real", 0777), 0);
+  if (c.target_exists) WriteFile("real/data.txt", "old\r\n");
+  // Two links in a row, the second relative to its own folder.
+  ASSERT_EQ(::symlink("real/step", kFileName), 0);
+  ASSERT_EQ(::symlink("data.txt", "real/step"), 0);
+
+  datafile::Save("3.5");
+
+  EXPECT_EQ(fs::read_symlink(kFileName), "real/step");
+  EXPECT_EQ(fs::read_symlink("real/step"), "data.txt");
+  EXPECT_EQ(ReadFile("real/data.txt"), Block("3.5"));
+  EXPECT_EQ(Snapshot("real").size(), 2u) << "the link and the file, no temporary file";
+  ExpectFields(datafile::ReadBack(), F("3.5 ", " 3.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SymbolicLink,
+    ::testing::Values(LinkCase{"ExistingTarget", true}, LinkCase{"DanglingTarget", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Open File: xdg-open with the absolute path, whatever happens.
+
+class PathGuard {
+ public:
+  explicit PathGuard(const std::string& path) {
+    if (const char* old = std::getenv("PATH")) saved_ = old;
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~PathGuard() {
+    if (saved_) ::setenv("PATH", saved_->c_str(), 1);
+    else ::unsetenv("PATH");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
+  // A current folder with a blank in its name: the path must arrive as one argument.
+  ASSERT_EQ(::mkdir("with blank", 0777), 0);
+  ASSERT_EQ(::mkdir("bin", 0777), 0);
+  const std::string record = dir_ + "/record";
+  WriteFile("bin/xdg-open",
+            "#!/bin/sh\n"
+            "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" + record + ".part'\n"
+            "mv '" + record + ".part' '" + record + "'\n");
+  ASSERT_EQ(::chmod("bin/xdg-open", 0755), 0);
+  PathGuard path(dir_ + "/bin:/usr/bin:/bin");
+  ASSERT_EQ(::chdir("with blank"), 0);
+
+  datafile::OpenWithShell();  // no file there: the request goes out all the same
+
+  // The stand-in runs detached; wait for its record.
+  for (int i = 0; i < 400 && ::access(record.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadFile(record), "1\n" + fs::canonical(dir_).string() + "/with blank/" + kFileName + "\n");
+}
+
+TEST_F(DataFile, OpenFileWithoutXdgOpenOrCurrentFolderSaysNothing) {
+  ASSERT_EQ(::mkdir("empty", 0777), 0);
+  PathGuard path(dir_ + "/empty");
+  EXPECT_NO_THROW(datafile::OpenWithShell());
+  ASSERT_EQ(::mkdir("gone", 0777), 0);
+  ASSERT_EQ(::chdir("gone"), 0);
+  ASSERT_EQ(::rmdir("../gone"), 0);
+  EXPECT_NO_THROW(datafile::OpenWithShell());
+}
+
+}  // namespace
