@@ -12,34 +12,50 @@ class QWidget;
 
 namespace platform {
 
+class HelpWindow;
+
 class TApplication {
  public:
   // Creates the toolkit's application object with the program name as its only argument,
-  // puts LC_NUMERIC back to "C", sets the fixed look and silences the toolkit's messages.
-  explicit TApplication(const char* program_name);
+  // puts LC_NUMERIC back to "C" and silences the toolkit's messages. (The fixed look is
+  // ApplyClassicLook's, of the widgets.)
+  // A non-empty `qpa_platform` names the toolkit platform to start on (as ProbeDisplay
+  // chose it); the environment that programs started later inherit is left as it was.
+  explicit TApplication(const char* program_name, const std::string& qpa_platform = {});
+  // Closes the help window (the help system's "quit"), then ends the toolkit.
   ~TApplication();
 
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
+  QApplication& QtApp();
+
+  // The title captions every error box; the main window shows it as its icon name.
   void SetTitle(const std::string& title);
   const std::string& Title() const { return title_; }
   void SetHelpFile(const std::string& path);
   const std::string& HelpFile() const { return help_file_; }
 
-  // Shows the topic with this context number from the help file; true when the help
-  // system took the request.
+  // Shows the topic with this context number from the help file in the modeless help
+  // window; true when the help window took the request (false: no help file is set).
+  // A missing file or topic is reported in the help window itself.
   bool ShowHelpTopic(int context);
+  // Tells the help system that the program no longer needs it: closes the help window.
+  void HelpQuit();
+  // The help window, once a topic was requested.
+  HelpWindow* Help() const;
 
-  // Shows the message of an error that escaped a handler in the error box.
+  // Shows the message of an error that escaped a handler in the error box captioned with
+  // the title; a period is appended when the message's last character lies above ".".
   void ReportError(const std::exception& error);
 
   // Runs a handler; any exception it throws ends it and goes to ReportError.
   void Guard(const std::function<void()>& handler) noexcept;
 
-  // Shows the main window and runs the message loop until it closes; the exit code.
+  // Shows the main window and runs the message loop until the main window closes or
+  // Terminate is called; the exit code.
   int Run(QWidget& main_window);
-  // Ends the message loop (closing the main window does this).
+  // Ends the message loop.
   void Terminate();
 
  private:
@@ -51,5 +67,14 @@ class TApplication {
 
 // The one application object of the process, while it exists.
 extern TApplication* Application;
+
+// The text of the error box for a message: a period appended when the message is not
+// empty and its last character, by unsigned code, lies above ".".
+std::string ErrorBoxText(const std::string& message);
+
+// A modal error box: error icon, one OK button, caption and text shown as plain text,
+// exactly as given (Windows-1252). Ctrl+C in the box copies caption, text and button with
+// lines of dashes between them, as Windows does.
+void ShowErrorBox(const std::string& caption, const std::string& text);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 # Installs what building and testing the program needs (Debian 12), then configures and
 # builds it. Safe to run again: a ready machine installs nothing and rebuilds only what
 # changed. Usage: scripts/setup.sh [cmake build targets...]
+# With CI=true it also installs what the extra checks of scripts/ci.d need (each stage
+# lists its packages in a file NAME.packages beside it).
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,6 +19,15 @@ packages=(
   # a private X server for tests and screenshots, and the tools that drive it
   xvfb xauth openbox xdotool xclip x11-utils imagemagick
 )
+
+if [ "${CI:-}" = true ]; then
+  for list in "$top"/scripts/ci.d/*.packages; do
+    [ -e "$list" ] || continue
+    while read -r p _; do
+      case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+    done <"$list"
+  done
+fi
 
 missing=()
 for p in "${packages[@]}"; do

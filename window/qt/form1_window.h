@@ -3,12 +3,20 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
+#include <map>
+#include <memory>
 
 #include "window/tform1.h"
 #include "window/window_ops.h"
 
+class QScrollArea;
+
 namespace platform {
 class TApplication;
+class Edit;
+class Label;
+class SpeedButton;
 }
 
 class Form1Window : public QWidget, public WindowOps {
@@ -32,4 +40,37 @@ class Form1Window : public QWidget, public WindowOps {
   WindowHandle Handle() const override;
   void Close() override;
   bool ShowHelpTopic(int context) override;
+
+  // The window's outer size, frame included, in pixels at 96 dpi.
+  static constexpr QSize kOuterSize{294, 408};
+  // Top-left corner of the frame of a window of `outer` size centred on a screen of size
+  // `screen`; 0 where negative.
+  static QPoint CentredOrigin(QSize screen, QSize outer);
+
+  void setVisible(bool visible) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void FirstActivation();
+  void FitFrame(bool activating);
+  TObject* SenderOf(QWidget* control);
+
+  platform::TApplication& app_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* client_ = nullptr;
+  std::array<platform::Edit*, 5> edits_{};
+  std::array<platform::Label*, 5> labels_{};
+  std::array<platform::SpeedButton*, 3> speed_buttons_{};
+  QWidget* first_focus_ = nullptr;
+  TForm1* form_ = nullptr;
+  // The objects handed to the handlers as the sender of each control's events.
+  std::map<QWidget*, std::unique_ptr<TObject>> senders_;
+  bool placed_ = false;        // the first showing has placed the window
+  bool fit_pending_ = false;   // the outer size still waits for the frame's extents
+  bool activated_ = false;     // the first activation has happened
+  bool terminating_ = false;
 };

@@ -1,0 +1,48 @@
+// TarvikProject: the program's entry point. It wires the parts together and runs the loop;
+// the program takes no command line.
+#include <QWidget>
+#include <memory>
+
+#include "platform/application.h"
+#include "platform/settings_watch.h"
+#include "platform/startup.h"
+#include "platform/widgets/classic_look.h"
+#include "settings/dec_symbol.h"
+#include "window/qt/form1_window.h"
+#include "window/tform1.h"
+
+int main() {
+  // DecSymbol already holds the regional setting: it is loaded while the program loads.
+
+  // SIGHUP announces a settings change; its pipe must exist before the toolkit's threads.
+  platform::InstallHangupPipe();
+
+  // Without a display the toolkit would abort: say why and end with the start-up code.
+  const platform::DisplayChoice display = platform::ProbeDisplay();
+  if (!display.usable) {
+    platform::PrintStartupError(platform::EDisplayError(display.problem));
+    return 1;
+  }
+
+  platform::TApplication app("TarvikProject", display.platform);
+  platform::ApplyClassicLook(app.QtApp());
+
+  std::unique_ptr<Form1Window> window;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<platform::SettingsWatcher> watcher;
+  const int exit_code = platform::StartUpAndRun(app, [&]() -> QWidget& {
+    app.SetTitle("Tarvik Demo Program");
+    app.SetHelpFile(TARVIK_HELP_FILE);
+    window = std::make_unique<Form1Window>(app);
+    form = std::make_unique<TForm1>(*window);
+    window->Bind(*form);
+    watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), RefreshDecSymbol);
+    return *window;
+  });
+
+  // The main window goes first; the application object then tells help that it may go.
+  watcher.reset();
+  window.reset();
+  form.reset();
+  return exit_code;
+}

@@ -1,0 +1,20 @@
+// X11 properties of a top-level window that Qt does not set the way the program needs.
+// Each call does nothing on a platform other than xcb (the offscreen platform of the
+// tests, Wayland). They act on the native window, which they create if needed: call them
+// before the window is first shown, so that the window manager sees them at mapping.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+// The name that the desktop shows for the minimised window and its task-bar entry:
+// WM_ICON_NAME and _NET_WM_ICON_NAME. `name` is Windows-1252.
+void SetX11IconName(QWidget& window, const std::string& name);
+
+// WM_CLASS: the instance and class names, which desktop entries match.
+void SetX11Class(QWidget& window, const std::string& instance, const std::string& class_name);
+
+}  // namespace platform

@@ -1,0 +1,252 @@
+# Shared helpers of the end-to-end tests: the real program on a private X server.
+#
+# Source this file from a bash test script, then:
+#
+#   e2e_init                      # temp folder, own HOME and XDG folders, xdg-open stand-in,
+#                                 # a trap that ends everything started here on exit
+#   e2e_start_x                   # private Xvfb (1024x768x24) with openbox; exports DISPLAY
+#   e2e_start_program [VAR=value ...]
+#                                 # starts $TARVIK_EXE in $E2E_WORK, environment additions
+#                                 # as for env(1); its pid in E2E_PID
+#   win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
+#   win=$(e2e_wait_main_window) || exit 1
+#                                 # the same, once framed, placed and focused
+#   e2e_click "$win" X Y          # left click at client coordinates of a window
+#   e2e_key KEY...                # keys through XTEST to the focused window
+#   e2e_wait_exit [SECONDS]       # waits for the program; its exit code in E2E_EXIT_CODE
+#
+# Every wait polls with a generous timeout and fails the test when it runs out; nothing
+# sleeps a fixed time. Failing helpers print why on standard error and exit the script with
+# status 1. The program's output goes to $E2E_TMP/program.out and program.err; the
+# stand-in for xdg-open appends each call to $E2E_XDG_OPEN_LOG, one argument a line and a
+# line "--" after each call.
+#
+# TARVIK_EXE names the built program; the test registration passes it in.
+
+E2E_PIDS=()
+E2E_PID=
+E2E_EXIT_CODE=
+E2E_TMP=
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n "$E2E_TMP" && -s "$E2E_TMP/program.err" ]]; then
+    echo "--- program's standard error:" >&2
+    head -c 4000 "$E2E_TMP/program.err" >&2
+  fi
+  exit 1
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill -TERM "$pid" 2>/dev/null
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    # A process that ignores TERM gets KILL after a while.
+    local i
+    for ((i = 0; i < 50; i++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  E2E_PIDS=()
+  if [[ -n "$E2E_TMP" && -d "$E2E_TMP" && -z "${E2E_KEEP:-}" ]]; then
+    rm -rf "$E2E_TMP"
+  fi
+}
+
+e2e_init() {
+  [[ -x "${TARVIK_EXE:-}" ]] || e2e_fail "TARVIK_EXE must name the built program (got '${TARVIK_EXE:-}')"
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-e2e.XXXXXX") || e2e_fail "cannot make a temp folder"
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+
+  export HOME="$E2E_TMP/home"
+  export XDG_CONFIG_HOME="$HOME/.config"
+  export XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # Nothing of the machine's desktop session may leak in.
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XAUTHORITY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+  unset XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-bus"
+
+  E2E_WORK="$E2E_TMP/work"
+  mkdir -p "$E2E_WORK"
+
+  # A recording stand-in for xdg-open, first on PATH: a real one might start an editor.
+  E2E_XDG_OPEN_LOG="$E2E_TMP/xdg-open.log"
+  mkdir -p "$E2E_TMP/bin"
+  cat >"$E2E_TMP/bin/xdg-open" <<EOF
+#!/bin/sh
+for arg in "\$@"; do printf '%s\n' "\$arg"; done >>"$E2E_XDG_OPEN_LOG"
+echo -- >>"$E2E_XDG_OPEN_LOG"
+EOF
+  chmod +x "$E2E_TMP/bin/xdg-open"
+  export PATH="$E2E_TMP/bin:$PATH"
+  export E2E_TMP E2E_WORK E2E_XDG_OPEN_LOG
+}
+
+# Runs "$@" every tenth of a second until it succeeds; false after TIMEOUT seconds.
+e2e_wait_until() {
+  local timeout=$1
+  shift
+  local deadline=$((SECONDS + timeout))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+e2e_start_x() {
+  local fd_file="$E2E_TMP/displayfd"
+  : >"$fd_file"
+  # Xvfb picks a free display number itself and writes it to the descriptor.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" \
+    >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 30 grep -q '^[0-9][0-9]*$' "$fd_file" || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fd_file")"
+
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 30 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY"
+}
+
+e2e_wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+e2e_start_program() {
+  (cd "$E2E_WORK" && exec env "$@" "$TARVIK_EXE" >"$E2E_TMP/program.out" 2>"$E2E_TMP/program.err") &
+  E2E_PID=$!
+  E2E_PIDS+=("$E2E_PID")
+}
+
+# The id of the first visible window whose name matches the (anchored) regular expression.
+e2e_find_window() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
+}
+
+e2e_wait_window() {
+  local regex=$1 timeout=${2:-60} id=
+  local deadline=$((SECONDS + timeout))
+  while [[ -z "$id" ]]; do
+    id=$(e2e_find_window "$regex")
+    [[ -n "$id" ]] && break
+    ((SECONDS < deadline)) || e2e_fail "no window matching '$regex' within ${timeout}s"
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+# Whether a window is the window manager's active one and holds the keyboard focus.
+e2e_focused_on() {
+  [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" && "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]
+}
+
+# Waits until the window manager has framed a window, stopped moving it, and given it the
+# focus (asking for that when it does not come on its own). Clicks and keys sent earlier
+# may land beside the window or before the window manager knows it.
+e2e_wait_ready() {
+  local win=$1 timeout=${2:-60}
+  local deadline=$((SECONDS + timeout)) frame= last= now= root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  while :; do
+    frame=$(e2e_frame "$win")
+    if [[ -n "$frame" && "$frame" != "$root" ]]; then
+      now=$(e2e_geometry "$frame")
+      [[ -n "$now" && "$now" == "$last" ]] && break
+      last=$now
+    fi
+    ((SECONDS < deadline)) || e2e_fail "window $win was not framed and placed within ${timeout}s"
+    sleep 0.1
+  done
+  e2e_wait_until 3 e2e_focused_on "$win" && return 0
+  xdotool windowactivate "$win" >/dev/null 2>&1
+  e2e_wait_until "$timeout" e2e_focused_on "$win" || e2e_fail "window $win did not get the focus"
+}
+
+# The program's main window once it is ready for clicks and keys.
+e2e_wait_main_window() {
+  local win
+  win=$(e2e_wait_window '^Tarvik Demo$' "${1:-60}") || exit 1
+  e2e_wait_ready "$win" "${1:-60}"
+  echo "$win"
+}
+
+e2e_window_gone() {
+  [[ -z "$(e2e_find_window "$1")" ]]
+}
+
+# Waits for the program started by e2e_start_program to end; its code in E2E_EXIT_CODE.
+e2e_wait_exit() {
+  local timeout=${1:-30}
+  e2e_wait_until "$timeout" e2e_program_ended ||
+    e2e_fail "the program did not end within ${timeout}s (${BASH_SOURCE[1]##*/} line ${BASH_LINENO[0]})"
+  wait "$E2E_PID"
+  E2E_EXIT_CODE=$?
+}
+
+e2e_program_ended() {
+  ! kill -0 "$E2E_PID" 2>/dev/null
+}
+
+# The window manager's frame of a client window: its parent.
+e2e_frame() {
+  xwininfo -id "$1" -tree | awk '/Parent window id:/ {print $4}'
+}
+
+# "X Y WIDTH HEIGHT" of a window, X and Y on the screen.
+e2e_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ {x = $4}
+    /Absolute upper-left Y:/ {y = $4}
+    /^ *Width:/ {w = $2}
+    /^ *Height:/ {h = $2}
+    END {print x, y, w, h}'
+}
+
+# One property of a window as xprop prints its value (after " = ").
+e2e_prop() {
+  xprop -id "$1" "$2" | sed -n 's/^[^=]* = //p'
+}
+
+# Asks the window manager to activate a window and waits until it has the focus.
+e2e_activate() {
+  xdotool windowactivate "$1" >/dev/null 2>&1
+  e2e_wait_until 15 e2e_focused_on "$1" || e2e_fail "window $1 did not get the focus"
+}
+
+# A left click at client coordinates X Y of a window.
+e2e_click() {
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+}
+
+e2e_key() {
+  xdotool key --delay 50 "$@"
+}
+
+e2e_screenshot() {
+  import -window root "$1" || e2e_fail "cannot take a screenshot"
+}
+
+# "R,G,B" of the pixel at X Y of a picture.
+e2e_pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+e2e_expect_eq() {
+  [[ "$1" == "$2" ]] || e2e_fail "$3: got '$1', expected '$2'"
+}
+
+# The program wrote nothing on standard output or error.
+e2e_expect_silent() {
+  [[ ! -s "$E2E_TMP/program.out" ]] || e2e_fail "the program wrote on standard output: $(head -c 400 "$E2E_TMP/program.out")"
+  [[ ! -s "$E2E_TMP/program.err" ]] || e2e_fail "the program wrote on standard error: $(head -c 400 "$E2E_TMP/program.err")"
+}

@@ -1,0 +1,27 @@
+#!/bin/bash
+# The main window on a real X server: placement and size of the frame, its names, and the
+# keyboard focus on "Read" at start. Nothing is written on standard output or error.
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_start_x
+e2e_start_program LC_ALL=C.UTF-8
+win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
+frame=$(e2e_frame "$win")
+[[ -n "$frame" ]] || e2e_fail "no frame around the main window"
+
+# The frame's outer size is 294 by 408, centred on the 1024 by 768 screen. The window is
+# placed once the frame's extents are known, so wait for it to settle there.
+frame_placed() { [[ "$(e2e_geometry "$frame")" == "365 180 294 408" ]]; }
+e2e_wait_until 15 frame_placed || e2e_fail "frame at $(e2e_geometry "$frame"), expected 365 180 294 408"
+
+e2e_expect_eq "$(e2e_prop "$win" WM_NAME)" '"Tarvik Demo"' "WM_NAME"
+e2e_expect_eq "$(e2e_prop "$win" WM_ICON_NAME)" '"Tarvik Demo Program"' "WM_ICON_NAME"
+e2e_expect_eq "$(e2e_prop "$win" _NET_WM_ICON_NAME)" '"Tarvik Demo Program"' "_NET_WM_ICON_NAME"
+e2e_expect_eq "$(e2e_prop "$win" WM_CLASS)" '"TarvikProject", "TarvikProject"' "WM_CLASS"
+
+# Focus starts on "Read": one Tab moves it to "Exit", and Space presses that.
+e2e_wait_ready "$win"
+e2e_key Tab space
+e2e_wait_exit 15
+e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after Tab and Space"
+e2e_expect_silent

@@ -1,0 +1,160 @@
+// The error box that shows an error escaping a handler, and the guard around handlers.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "box_watch.h"
+#include "platform/application.h"
+#include "platform/exceptions.h"
+#include "platform/qtext.h"
+#include "platform/settings_watch.h"
+
+using platform::Application;
+
+namespace {
+
+QWidget* FocusOrBox(QMessageBox& box) {
+  QWidget* focus = box.focusWidget();
+  return focus != nullptr ? focus : &box;
+}
+
+}  // namespace
+
+TEST(ErrorBox, ShowsTheMessageUnderTheApplicationTitle) {
+  BoxWatch watch;
+  Application->ReportError(platform::EConvertError("'1,5x' is not a valid floating point value"));
+  ASSERT_TRUE(watch.seen);
+  EXPECT_EQ(watch.caption, "Tarvik Demo Program");
+  EXPECT_EQ(watch.text, "'1,5x' is not a valid floating point value.");
+  EXPECT_EQ(watch.icon, QMessageBox::Critical);
+  EXPECT_TRUE(watch.only_ok);
+  EXPECT_EQ(watch.modality, Qt::ApplicationModal);
+}
+
+TEST(ErrorBox, AppendsAPeriodOnlyAfterACharacterAboveThePoint) {
+  struct Case {
+    std::string message;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"Stream write error", "Stream write error."},
+      {"Cannot open file 5", "Cannot open file 5."},
+      {"Really?", "Really?."},
+      {"Ends in a slash/", "Ends in a slash/."},
+      {"caf\xE9", "caf\xE9."},  // above "." only when compared unsigned
+      {"Already a sentence.", "Already a sentence."},
+      {"Floating point overflow!", "Floating point overflow!"},
+      {"(in brackets)", "(in brackets)"},
+      {"trailing blank ", "trailing blank "},
+      {"minus -", "minus -"},
+      {"comma,", "comma,"},
+      {"two lines\n", "two lines\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("message: \"" + c.message + "\"");
+    BoxWatch watch;
+    Application->ReportError(platform::Exception(c.message));
+    ASSERT_TRUE(watch.seen);
+    EXPECT_EQ(watch.text, platform::ToQString(c.shown));
+  }
+}
+
+TEST(ErrorBox, ShowsMarkupAsTheCharactersTyped) {
+  int literal_width = 0;
+  int label_width = 0;
+  BoxWatch watch([&](QMessageBox& box) {
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (!label->text().contains(QStringLiteral("<b>"))) continue;
+      literal_width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+      label_width = label->sizeHint().width();
+    }
+    return true;
+  });
+  Application->ReportError(platform::EConvertError("'<b>1</b>' is not a valid floating point value"));
+  ASSERT_TRUE(watch.seen);
+  EXPECT_EQ(watch.text, "'<b>1</b>' is not a valid floating point value.");
+  // Rendered as rich text, the label would be only as wide as "'1' is not ...".
+  ASSERT_GT(literal_width, 0);
+  EXPECT_GE(label_width, literal_width);
+}
+
+TEST(ErrorBox, CtrlCCopiesCaptionTextAndButtonInTheWindowsLayout) {
+  QGuiApplication::clipboard()->clear();
+  BoxWatch watch([](QMessageBox& box) {
+    QTest::keyClick(FocusOrBox(box), Qt::Key_C, Qt::ControlModifier);
+    return true;
+  });
+  Application->ReportError(platform::EWriteError("Stream write error"));
+  ASSERT_TRUE(watch.seen);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            "---------------------------\n"
+            "Tarvik Demo Program\n"
+            "---------------------------\n"
+            "Stream write error.\n"
+            "---------------------------\n"
+            "OK\n"
+            "---------------------------\n");
+}
+
+TEST(ErrorBox, ASettingsChangeIsAppliedWhileTheBoxIsOpen) {
+  int refreshes = 0;
+  platform::SettingsWatcher watcher({}, [&] { ++refreshes; });
+  bool announced = false;
+  BoxWatch watch([&](QMessageBox&) {
+    if (!announced) {
+      std::raise(SIGHUP);
+      announced = true;
+    }
+    return refreshes > 0;
+  });
+  Application->ReportError(platform::EOverflow("Floating point overflow"));
+  ASSERT_TRUE(watch.seen);
+  EXPECT_FALSE(watch.timed_out);
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST(Guard, AnErrorEndsTheHandlerAndTheProgramGoesOn) {
+  QWidget window;
+  auto* failing = new QPushButton(QStringLiteral("Save"), &window);
+  auto* working = new QPushButton(QStringLiteral("Read"), &window);
+  auto* layout = new QHBoxLayout(&window);
+  layout->addWidget(failing);
+  layout->addWidget(working);
+  std::vector<std::string> steps;
+  QObject::connect(failing, &QPushButton::clicked, [&] {
+    Application->Guard([&] {
+      steps.push_back("before");
+      throw platform::EFCreateError("Cannot create file /nowhere/PointCommaTest.TXT");
+      steps.push_back("after");
+    });
+  });
+  QObject::connect(working, &QPushButton::clicked, [&] { Application->Guard([&] { steps.push_back("read"); }); });
+  window.show();
+
+  BoxWatch watch;
+  QTest::mouseClick(failing, Qt::LeftButton);
+  ASSERT_TRUE(watch.seen);
+  EXPECT_EQ(watch.caption, "Tarvik Demo Program");
+  EXPECT_EQ(watch.text, "Cannot create file /nowhere/PointCommaTest.TXT.");
+  EXPECT_EQ(steps, std::vector<std::string>{"before"});
+
+  QTest::mouseClick(working, Qt::LeftButton);
+  EXPECT_EQ(steps, (std::vector<std::string>{"before", "read"}));
+}
+
+TEST(Guard, SomethingThrownThatIsNoExceptionStillShowsTheBox) {
+  BoxWatch watch;
+  Application->Guard([] { throw 42; });
+  ASSERT_TRUE(watch.seen);
+  EXPECT_EQ(watch.caption, "Tarvik Demo Program");
+  EXPECT_EQ(watch.text, "");
+}

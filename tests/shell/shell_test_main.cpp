@@ -1,0 +1,17 @@
+// One application object for all shell tests, on Qt's offscreen platform unless the caller
+// chose another.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/application.h"
+#include "platform/settings_watch.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::InstallHangupPipe();
+  platform::TApplication app("tarvik_shell_tests");
+  app.SetTitle("Tarvik Demo Program");
+  return RUN_ALL_TESTS();
+}

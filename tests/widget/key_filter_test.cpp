@@ -1,0 +1,203 @@
+// Typing into the number entry Edit1: which keys type which character, the key filter
+// through the real box, and the keys and roads that bypass it.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dec_symbol_guard.h"
+#include "platform/widgets/edit.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct Key {
+  Qt::Key code;
+  QString text;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+Key Char(char c) { return {static_cast<Qt::Key>(QChar(c).toUpper().unicode()), QString(QChar(c))}; }
+Key Ctrl(Qt::Key letter) {  // as Qt's synthesized events have it: the letter with Ctrl
+  return {letter, QString(QChar(letter - Qt::Key_A + 'a')), Qt::ControlModifier};
+}
+Key CtrlCode(Qt::Key letter) {  // as a real X server has it: the control code
+  return {letter, QString(QChar(letter - Qt::Key_A + 1)), Qt::ControlModifier};
+}
+const Key kBackspace{Qt::Key_Backspace, QStringLiteral("\b")};
+const Key kReturn{Qt::Key_Return, QStringLiteral("\r")};
+const Key kKeypadEnter{Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier};
+const Key kEscape{Qt::Key_Escape, QStringLiteral("\x1b")};
+
+void Type(QWidget* target, const Key& key) {
+  QTest::sendKeyEvent(QTest::Click, target, key.code, key.text, key.modifiers);
+}
+
+struct TypedCase {
+  const char* what;
+  Key key;
+  std::optional<char> typed;
+};
+
+}  // namespace
+
+TEST(TypedCharacter, IsWhatWindowsDeliversForTheKey) {
+  const TypedCase cases[] = {
+      {"digit", Char('5'), '5'},
+      {"shifted", {Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier}, 'A'},
+      {"keypad digit", {Qt::Key_5, QStringLiteral("5"), Qt::KeypadModifier}, '5'},
+      {"Windows-1252 above ASCII", {Qt::Key_unknown, QString(QChar(0x20AC))}, '\x80'},
+      {"outside Windows-1252", {Qt::Key_unknown, QString(QChar(0x3A9))}, '?'},
+      {"outside the basic plane", {Qt::Key_unknown, QString::fromUcs4(U"\U0001F600")}, '?'},
+      {"backspace", kBackspace, '\b'},
+      {"return", kReturn, '\r'},
+      {"keypad enter", kKeypadEnter, '\r'},
+      {"escape", kEscape, '\x1b'},
+      {"Ctrl+C as letter", Ctrl(Qt::Key_C), '\x03'},
+      {"Ctrl+V as control code", CtrlCode(Qt::Key_V), '\x16'},
+      {"Ctrl+Shift+X", {Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier | Qt::ShiftModifier}, '\x18'},
+      {"Ctrl+[ from the server", {Qt::Key_BracketLeft, QStringLiteral("\x1b"), Qt::ControlModifier}, '\x1b'},
+      {"Ctrl with a digit", {Qt::Key_1, QStringLiteral("1"), Qt::ControlModifier}, std::nullopt},
+      {"AltGr as Ctrl+Alt", {Qt::Key_E, QString(QChar(0x20AC)), Qt::ControlModifier | Qt::AltModifier}, '\x80'},
+      {"tab", {Qt::Key_Tab, QStringLiteral("\t")}, std::nullopt},
+      {"delete", {Qt::Key_Delete, QStringLiteral("\x7f")}, std::nullopt},
+      {"left arrow", {Qt::Key_Left, QString()}, std::nullopt},
+      {"home", {Qt::Key_Home, QString()}, std::nullopt},
+      {"shift alone", {Qt::Key_Shift, QString(), Qt::ShiftModifier}, std::nullopt},
+      {"F1", {Qt::Key_F1, QString()}, std::nullopt},
+  };
+  for (const TypedCase& c : cases) {
+    const QKeyEvent event(QEvent::KeyPress, c.key.code, c.key.modifiers, c.key.text);
+    EXPECT_EQ(platform::TypedCharacter(event), c.typed) << c.what;
+  }
+}
+
+TEST(KeyPressEdit, HandlerSeesEachTypedCharacterBeforeTheBox) {
+  platform::KeyPressEdit edit;
+  edit.setText(QStringLiteral("12"));
+  std::vector<std::pair<char, QString>> seen;  // the key, and the box's text at that moment
+  edit.SetKeyPressHandler([&](char& key) {
+    seen.emplace_back(key, edit.text());
+    if (key == 'x') key = '\0';
+  });
+  Type(&edit, Char('3'));
+  Type(&edit, Char('x'));
+  Type(&edit, {Qt::Key_Left, QString()});
+  Type(&edit, {Qt::Key_Delete, QStringLiteral("\x7f")});
+  Type(&edit, kBackspace);
+  EXPECT_EQ(edit.text(), QStringLiteral("1"));
+  const std::vector<std::pair<char, QString>> expected = {
+      {'3', QStringLiteral("12")}, {'x', QStringLiteral("123")}, {'\b', QStringLiteral("12")}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(edit.testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+namespace {
+
+struct FilterCase {
+  char symbol;
+  const char* before;
+  int select_from, select_length;  // -1: no selection, caret at the end
+  Key key;
+  const char* after;
+  bool beep;
+};
+
+}  // namespace
+
+class Edit1Filter : public WindowTest {
+ protected:
+  Edit1Filter() {
+    ShowAndActivate();
+    edit1 = Control<QLineEdit>("Edit1");
+    edit1->setFocus();
+  }
+  QLineEdit* edit1 = nullptr;
+};
+
+TEST_F(Edit1Filter, AdmitsDigitsMinusBackspaceAndOneSymbol) {
+  const FilterCase cases[] = {
+      {',', "", -1, 0, Char('5'), "5", false},
+      {',', "12", -1, 0, Char(','), "12,", false},
+      {',', "1,2", -1, 0, Char(','), "1,2", true},
+      {',', "1,2", 1, 1, Char(','), "1,2", true},
+      {',', "12", -1, 0, Char('.'), "12", true},
+      {'.', "12", -1, 0, Char('.'), "12.", false},
+      {'.', "1.2", -1, 0, Char(','), "1.2", true},
+      {',', "12", -1, 0, Char('-'), "12-", false},
+      {',', "-1-2-", -1, 0, Char('-'), "-1-2--", false},
+      {',', "1,2", -1, 0, kBackspace, "1,", false},
+      {',', "12", 0, 1, kBackspace, "2", false},
+      {',', "12", -1, 0, Char('a'), "12", true},
+      {',', "12", -1, 0, kReturn, "12", true},
+      {',', "12", -1, 0, kKeypadEnter, "12", true},
+      {',', "12", -1, 0, kEscape, "12", true},
+      {',', "12", 0, 2, Ctrl(Qt::Key_C), "12", true},
+      {',', "12", 0, 2, CtrlCode(Qt::Key_X), "12", true},
+      {',', "12", 0, 2, Ctrl(Qt::Key_X), "12", true},
+      {',', "12", -1, 0, CtrlCode(Qt::Key_Z), "12", true},
+      {'5', "15", -1, 0, Char('5'), "15", true},
+      {'5', "12", -1, 0, Char('5'), "125", false},
+      {' ', "12", -1, 0, {Qt::Key_Space, QStringLiteral(" ")}, "12 ", false},
+      {' ', "1 2", -1, 0, {Qt::Key_Space, QStringLiteral(" ")}, "1 2", true},
+      {'\x80', "12", -1, 0, {Qt::Key_unknown, QString(QChar(0x20AC))}, "12\x80", false},
+      {',', "12", -1, 0, {Qt::Key_unknown, QString(QChar(0x3A9))}, "12", true},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "symbol '" << c.symbol << "', box '" << c.before << "', key "
+                                    << c.key.text.toStdString());
+    DecSymbolGuard symbol(c.symbol);
+    window.SetText(EditId::Edit1, c.before);
+    if (c.select_from >= 0) {
+      edit1->setSelection(c.select_from, c.select_length);
+    } else {
+      edit1->end(false);
+    }
+    beeps = 0;
+    Type(edit1, c.key);
+    EXPECT_EQ(window.Text(EditId::Edit1), c.after);
+    EXPECT_EQ(beeps, c.beep ? 1 : 0);
+  }
+}
+
+TEST_F(Edit1Filter, RefusedClipboardKeysDoNothingWhileOtherBoxesUseThem) {
+  DecSymbolGuard symbol(',');
+  QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+  window.SetText(EditId::Edit1, "12");
+  edit1->end(false);
+  Type(edit1, Ctrl(Qt::Key_V));
+  Type(edit1, CtrlCode(Qt::Key_V));
+  edit1->selectAll();
+  Type(edit1, Ctrl(Qt::Key_C));
+  Type(edit1, CtrlCode(Qt::Key_C));
+  EXPECT_EQ(window.Text(EditId::Edit1), "12");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("99"));
+  EXPECT_EQ(beeps, 4);
+
+  auto* edit2 = Control<QLineEdit>("Edit2");
+  edit2->setFocus();
+  edit2->end(false);
+  Type(edit2, Ctrl(Qt::Key_V));
+  Type(edit2, Char('x'));
+  EXPECT_EQ(window.Text(EditId::Edit2), "0.099x") << "Edit2 to Edit5 take every key unfiltered";
+  EXPECT_EQ(beeps, 4);
+}
+
+TEST_F(Edit1Filter, KeysThatTypeNothingReachTheBoxUnfiltered) {
+  DecSymbolGuard symbol(',');
+  window.SetText(EditId::Edit1, "123");
+  edit1->end(false);
+  Type(edit1, {Qt::Key_Left, QString()});
+  Type(edit1, {Qt::Key_Delete, QStringLiteral("\x7f")});
+  Type(edit1, {Qt::Key_Home, QString()});
+  Type(edit1, {Qt::Key_Delete, QStringLiteral("\x7f")});
+  EXPECT_EQ(window.Text(EditId::Edit1), "2");
+  EXPECT_EQ(beeps, 0);
+  Type(edit1, {Qt::Key_Tab, QStringLiteral("\t")});
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Convert"));
+  EXPECT_EQ(beeps, 0);
+}

@@ -1,0 +1,47 @@
+// The real main window bound to the real handlers, with the beep counted instead of
+// sounded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <functional>
+#include <utility>
+
+#include "platform/application.h"
+#include "platform/widgets/beep.h"
+#include "window/qt/form1_window.h"
+#include "window/tform1.h"
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    window.Bind(form);
+    previous_beep_ = platform::SetBeepHandler([this] { ++beeps; });
+  }
+  ~WindowTest() override { platform::SetBeepHandler(std::move(previous_beep_)); }
+
+  template <typename T = QWidget>
+  T* Control(const char* name) {
+    T* control = window.findChild<T*>(QLatin1String(name));
+    if (!control) ADD_FAILURE() << "no control " << name;
+    return control;
+  }
+
+  // Shows the window and makes it the application's active window, as the window system
+  // does at the first showing.
+  void ShowAndActivate() {
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+  }
+
+  Form1Window window{*platform::Application};
+  TForm1 form{window};
+  int beeps = 0;
+
+ private:
+  std::function<void()> previous_beep_;
+};

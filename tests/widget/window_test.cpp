@@ -1,0 +1,230 @@
+// The main window as the user meets it: its controls and their layout, the window's own
+// properties, tab order and tooltips, the first activation, and the end of the program.
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dec_symbol_guard.h"
+#include "platform/widgets/classic_look.h"
+#include "platform/widgets/group_box.h"
+#include "platform/widgets/label.h"
+#include "platform/widgets/speed_button.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct ControlRow {
+  const char* name;
+  const char* parent;  // nullptr: the window's client area
+  int left, top, width, height;
+  const char* text;
+  int font_pixels;
+  bool bold;
+};
+
+// Every control of the window. Labels size themselves to their caption, so their width
+// and height are checked against the caption instead of the figures here.
+const ControlRow kLayout[] = {
+    {"GroupBox1", nullptr, 3, 8, 280, 65, " -1- Your Windows Setting ", 12, false},
+    {"Label1", "GroupBox1", 71, 18, 148, 15, "The decimal Symbol is the ", 12, false},
+    {"Label2", "GroupBox1", 71, 38, 109, 15, "Your computer can  ", 12, false},
+    {"Label3", "GroupBox1", 219, 9, 25, 22, "     ", 19, false},
+    {"Label4", "GroupBox1", 178, 38, 50, 15, "run GORVA", 12, false},
+    {"ReadDecSymbol", "GroupBox1", 8, 34, 55, 20, "Read", 12, false},
+    {"CloseButton", nullptr, 5, 351, 78, 25, "Exit", 12, false},
+    {"GroupBox2", nullptr, 3, 73, 280, 64, "-2- Select your own setting ", 12, false},
+    {"comma", "GroupBox2", 16, 21, 30, 30, "", 12, false},
+    {"point", "GroupBox2", 63, 21, 30, 30, "", 12, false},
+    {"User", "GroupBox2", 113, 21, 60, 30, "User", 16, true},
+    {"Label5", "GroupBox2", 189, 10, 61, 15, "User Value", 12, false},
+    {"Edit5", "GroupBox2", 189, 26, 64, 23, "", 12, false},
+    {"GroupBox3", nullptr, 3, 138, 134, 49, "-3- Enter a Number ", 12, false},
+    {"Edit1", "GroupBox3", 8, 16, 108, 25, "", 15, false},
+    {"Convert", nullptr, 152, 153, 121, 25, "Convert to . String", 12, false},
+    {"GroupBox4", nullptr, 3, 187, 280, 48, " Save Data ", 12, false},
+    {"Button1", "GroupBox4", 88, 16, 75, 25, "Save", 12, false},
+    {"Button2", "GroupBox4", 196, 16, 75, 25, "Open File", 12, false},
+    {"GroupBox5", nullptr, 3, 237, 280, 54, " Read Dat from File ", 12, false},
+    {"Button3", "GroupBox5", 192, 21, 83, 25, "Read Back", 12, false},
+    {"Edit2", "GroupBox5", 8, 20, 80, 23, "0.0", 12, false},
+    {"Edit3", "GroupBox5", 102, 20, 80, 23, "0.0", 12, false},
+    {"GroupBox6", nullptr, 3, 296, 280, 49, " Use the Numbers ", 12, false},
+    {"Edit4", "GroupBox6", 144, 20, 101, 23, "SUM", 12, false},
+    {"Button4", "GroupBox6", 16, 21, 68, 22, "ADD", 12, false},
+    {"Button5", nullptr, 203, 352, 78, 25, "Info", 12, false},
+};
+
+QString TextOf(QWidget* control) {
+  if (auto* label = qobject_cast<platform::Label*>(control)) return label->Caption();
+  if (auto* box = qobject_cast<platform::GroupBox*>(control)) return box->Caption();
+  if (auto* speed = qobject_cast<platform::SpeedButton*>(control)) return speed->Caption();
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+  return QStringLiteral("<no text>");
+}
+
+std::string FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName().toStdString() : "<none>";
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
+  QWidget* client = Control("ClientArea");
+  int controls = 0;
+  for (const ControlRow& row : kLayout) {
+    SCOPED_TRACE(row.name);
+    QWidget* control = Control(row.name);
+    ASSERT_NE(control, nullptr);
+    ++controls;
+    QWidget* parent = row.parent ? Control(row.parent) : client;
+    EXPECT_EQ(control->parentWidget(), parent);
+    EXPECT_EQ(control->pos(), QPoint(row.left, row.top));
+    if (auto* label = qobject_cast<platform::Label*>(control)) {
+      EXPECT_EQ(control->size(), platform::CaptionSize(control->font(), label->Caption()));
+    } else {
+      EXPECT_EQ(control->size(), QSize(row.width, row.height));
+    }
+    EXPECT_EQ(TextOf(control), QString::fromLatin1(row.text));
+    EXPECT_EQ(control->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(control->font().pixelSize(), row.font_pixels);
+    EXPECT_EQ(control->font().bold(), row.bold);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      EXPECT_FALSE(edit->isReadOnly());
+      EXPECT_GT(edit->maxLength(), 32767);
+    }
+  }
+  EXPECT_EQ(controls, 27);
+}
+
+TEST_F(WindowTest, WindowIsCaptionedCentredAndSizedFrameIncluded) {
+  ShowAndActivate();
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarvik Demo"));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
+  EXPECT_EQ(Control("ClientArea")->palette().color(QPalette::Window), QColor(platform::kButtonFace));
+
+  // The offscreen platform draws a frame of its own: the outer size includes it.
+  const QRect frame = window.frameGeometry();
+  EXPECT_EQ(frame.size(), Form1Window::kOuterSize);
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  EXPECT_EQ(frame.topLeft(), QPoint((screen.width() - 294) / 2, (screen.height() - 408) / 2));
+}
+
+TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
+  EXPECT_EQ(Form1Window::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
+  EXPECT_EQ(Form1Window::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
+  EXPECT_EQ(Form1Window::CentredOrigin({200, 300}, {294, 408}), QPoint(0, 0));
+}
+
+TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
+  ShowAndActivate();
+  auto* scroll = window.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  window.resize(150, 408);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  window.resize(150, 150);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+}
+
+TEST_F(WindowTest, TabVisitsTheControlsInOrderBothWays) {
+  ShowAndActivate();
+  const std::vector<std::string> order = {"ReadDecSymbol", "CloseButton", "Edit5", "Edit1",   "Convert",
+                                          "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
+                                          "Edit4",         "Button4",     "Button5"};
+  ASSERT_EQ(FocusName(), order.front());
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(FocusName(), order[i % order.size()]);
+  }
+  for (std::size_t i = order.size(); i-- > 0;) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusName(), order[i]);
+  }
+}
+
+TEST_F(WindowTest, OnlyTheFourHintedControlsHaveTooltips) {
+  const std::map<std::string, std::string> hints = {
+      {"Convert", "Convert to String with ONLY a Point"},
+      {"Button1", "Save in a comma separated File"},
+      {"Button2", "Open File with Notepad"},
+      {"Button4", "Convert to numbers and add"},
+  };
+  for (const ControlRow& row : kLayout) {
+    const auto hint = hints.find(row.name);
+    EXPECT_EQ(Control(row.name)->toolTip().toStdString(), hint == hints.end() ? "" : hint->second)
+        << row.name;
+  }
+}
+
+TEST_F(WindowTest, WindowFieldsHoldTheirInitialValuesUntilTheFirstActivation) {
+  DecSymbolGuard symbol(';');
+  EXPECT_EQ(Control<platform::Label>("Label3")->Caption(), QStringLiteral("     "));
+  EXPECT_EQ(Control<platform::Label>("Label4")->Caption(), QStringLiteral("run GORVA"));
+  EXPECT_TRUE(Control<platform::SpeedButton>("comma")->Down());
+  EXPECT_EQ(Control<QLineEdit>("Edit5")->text(), QString());
+}
+
+TEST_F(WindowTest, FirstActivationFocusesReadAndShowsTheSymbolOnce) {
+  DecSymbolGuard symbol(';');
+  ShowAndActivate();
+  EXPECT_EQ(FocusName(), "ReadDecSymbol");
+  EXPECT_EQ(Control<platform::Label>("Label3")->Caption(), QStringLiteral(";"));
+  EXPECT_EQ(Control<platform::Label>("Label4")->Caption(), QStringLiteral("NOT run GORVA."));
+  EXPECT_TRUE(Control<platform::SpeedButton>("User")->Down());
+  EXPECT_FALSE(Control<platform::SpeedButton>("comma")->Down());
+  EXPECT_EQ(Control<QLineEdit>("Edit5")->text(), QStringLiteral(";"));
+
+  // Coming back from another window raises no second activation event.
+  DecSymbol = '.';
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  QApplication::setActiveWindow(&window);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+  EXPECT_EQ(Control<platform::Label>("Label3")->Caption(), QStringLiteral(";"));
+  EXPECT_TRUE(Control<platform::SpeedButton>("User")->Down());
+}
+
+TEST_F(WindowTest, ButtonsRunTheirHandlersByMouseSpaceAndEnter) {
+  DecSymbolGuard symbol('.');
+  ShowAndActivate();
+  auto* read = Control<QAbstractButton>("ReadDecSymbol");
+  auto* label3 = Control<platform::Label>("Label3");
+  DecSymbol = ',';
+  QTest::mouseClick(read, Qt::LeftButton);
+  EXPECT_EQ(label3->Caption(), QStringLiteral(","));
+  DecSymbol = ';';
+  QTest::keyClick(read, Qt::Key_Space);
+  EXPECT_EQ(label3->Caption(), QStringLiteral(";"));
+  DecSymbol = '.';
+  QTest::keyClick(read, Qt::Key_Return);
+  EXPECT_EQ(label3->Caption(), QStringLiteral("."));
+}
+
+TEST_F(WindowTest, ClosingEndsTheProgramWhileAnotherWindowIsOpen) {
+  ShowAndActivate();
+  QWidget help;  // stands in for the help window, which keeps the application alive
+  help.show();
+  QTimer::singleShot(0, &window, [this] { QTest::mouseClick(Control<QAbstractButton>("CloseButton"), Qt::LeftButton); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(window.isVisible());
+}

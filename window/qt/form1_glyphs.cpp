@@ -1,0 +1,54 @@
+#include "window/qt/form1_glyphs.h"
+
+#include <initializer_list>
+
+namespace form1 {
+
+namespace {
+
+// The standard 16-colour palette, in the order of its indexes.
+const QList<QRgb>& Standard16() {
+  static const QList<QRgb> colours = {
+      qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+      qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+      qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+      qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  return colours;
+}
+
+constexpr uint kBlack = 0;
+constexpr uint kSilver = 7;
+
+// Rows first_row..last_row are black from first_col to last_col.
+struct BlackRun {
+  int first_row, last_row, first_col, last_col;
+};
+
+QImage Picture(int width, int height, std::initializer_list<BlackRun> runs) {
+  QImage image(width, height, QImage::Format_Indexed8);
+  image.setColorTable(Standard16());
+  image.fill(kSilver);
+  for (const BlackRun& run : runs)
+    for (int y = run.first_row; y <= run.last_row; ++y)
+      for (int x = run.first_col; x <= run.last_col; ++x) image.setPixel(x, y, kBlack);
+  return image;
+}
+
+}  // namespace
+
+QImage CommaGlyph() {
+  return Picture(22, 27, {{3, 11, 6, 14},
+                          {12, 16, 10, 14},
+                          {17, 18, 10, 13},
+                          {19, 19, 9, 13},
+                          {20, 20, 9, 12},
+                          {21, 21, 8, 12},
+                          {22, 22, 7, 11},
+                          {23, 23, 6, 10},
+                          {24, 24, 7, 9},
+                          {25, 25, 8, 8}});
+}
+
+QImage PointGlyph() { return Picture(24, 24, {{4, 12, 8, 16}}); }
+
+}  // namespace form1

@@ -1,0 +1,368 @@
+#include "window/qt/form1_window.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/application.h"
+#include "platform/qtext.h"
+#include "platform/widgets/beep.h"
+#include "platform/widgets/edit.h"
+#include "platform/widgets/group_box.h"
+#include "platform/widgets/label.h"
+#include "platform/widgets/push_button.h"
+#include "platform/widgets/speed_button.h"
+#include "platform/widgets/x11_window.h"
+#include "window/form_fields.h"
+#include "window/qt/form1_glyphs.h"
+
+namespace {
+
+constexpr const char* kCaption = "Tarvik Demo";
+// WM_CLASS, instance and class alike; the desktop entry matches it.
+constexpr const char* kWindowClass = "TarvikProject";
+
+// Fonts are given by their character height: the em height, without the internal leading
+// that the font's line adds above it. QFont::setPixelSize sets that same em height, so the
+// heights carry over unchanged: 12 pixels for the window font, 19 for Label3, 16 for User,
+// 15 for Edit1. ("Arial" is Liberation Sans through fontconfig, with Arial's metrics.)
+constexpr int kWindowFontPixels = 12;
+
+QFont Arial(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+enum class Kind { GroupBox, Button, Label, Edit, SpeedButton };
+
+// The controls in the order in which the window creates them. Positions are relative to
+// the parent: a group box, or (parent nullptr) the window's client area. The texts of the
+// window fields (edit boxes, Label3, Label4) come from form_fields.
+struct ControlDef {
+  const char* name;
+  Kind kind;
+  const char* parent;
+  int left, top, width, height;
+  const char* text;
+};
+
+constexpr ControlDef kControls[] = {
+    {"GroupBox1", Kind::GroupBox, nullptr, 3, 8, 280, 65, " -1- Your Windows Setting "},
+    {"Label1", Kind::Label, "GroupBox1", 71, 18, 148, 15, "The decimal Symbol is the "},
+    {"Label2", Kind::Label, "GroupBox1", 71, 38, 109, 15, "Your computer can  "},
+    {"Label3", Kind::Label, "GroupBox1", 219, 9, 25, 22, form_fields::kLabel3},
+    {"Label4", Kind::Label, "GroupBox1", 178, 38, 50, 15, form_fields::kLabel4},
+    {"ReadDecSymbol", Kind::Button, "GroupBox1", 8, 34, 55, 20, "Read"},
+    {"CloseButton", Kind::Button, nullptr, 5, 351, 78, 25, "Exit"},
+    {"GroupBox2", Kind::GroupBox, nullptr, 3, 73, 280, 64, "-2- Select your own setting "},
+    {"comma", Kind::SpeedButton, "GroupBox2", 16, 21, 30, 30, ""},
+    {"point", Kind::SpeedButton, "GroupBox2", 63, 21, 30, 30, ""},
+    {"User", Kind::SpeedButton, "GroupBox2", 113, 21, 60, 30, "User"},
+    {"Label5", Kind::Label, "GroupBox2", 189, 10, 61, 15, "User Value"},
+    {"Edit5", Kind::Edit, "GroupBox2", 189, 26, 64, 23, form_fields::kEdit5},
+    {"GroupBox3", Kind::GroupBox, nullptr, 3, 138, 134, 49, "-3- Enter a Number "},
+    {"Edit1", Kind::Edit, "GroupBox3", 8, 16, 108, 25, form_fields::kEdit1},
+    {"Convert", Kind::Button, nullptr, 152, 153, 121, 25, "Convert to . String"},
+    {"GroupBox4", Kind::GroupBox, nullptr, 3, 187, 280, 48, " Save Data "},
+    {"Button1", Kind::Button, "GroupBox4", 88, 16, 75, 25, "Save"},
+    {"Button2", Kind::Button, "GroupBox4", 196, 16, 75, 25, "Open File"},
+    {"GroupBox5", Kind::GroupBox, nullptr, 3, 237, 280, 54, " Read Dat from File "},
+    {"Button3", Kind::Button, "GroupBox5", 192, 21, 83, 25, "Read Back"},
+    {"Edit2", Kind::Edit, "GroupBox5", 8, 20, 80, 23, form_fields::kEdit2},
+    {"Edit3", Kind::Edit, "GroupBox5", 102, 20, 80, 23, form_fields::kEdit3},
+    {"GroupBox6", Kind::GroupBox, nullptr, 3, 296, 280, 49, " Use the Numbers "},
+    {"Edit4", Kind::Edit, "GroupBox6", 144, 20, 101, 23, form_fields::kEdit4},
+    {"Button4", Kind::Button, "GroupBox6", 16, 21, 68, 22, "ADD"},
+    {"Button5", Kind::Button, nullptr, 203, 352, 78, 25, "Info"},
+};
+
+// The only controls with a tooltip.
+struct HintDef {
+  const char* control;
+  const char* hint;
+};
+constexpr HintDef kHints[] = {
+    {"Convert", "Convert to String with ONLY a Point"},
+    {"Button1", "Save in a comma separated File"},
+    {"Button2", "Open File with Notepad"},
+    {"Button4", "Convert to numbers and add"},
+};
+
+// The order in which Tab moves the focus; the first one has it when the window opens.
+constexpr const char* kTabOrder[] = {"ReadDecSymbol", "CloseButton", "Edit5", "Edit1",   "Convert",
+                                     "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
+                                     "Edit4",         "Button4",     "Button5"};
+
+constexpr const char* kEditNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+constexpr const char* kLabelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
+constexpr const char* kSpeedButtonNames[] = {"comma", "point", "User"};
+constexpr int kSpeedButtonGroup = 1;
+
+// The object handed to a handler as the sender of a control's event.
+class ControlSender : public TObject {};
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const char* file : {":/icons/tarvik-32.png", ":/icons/tarvik-64.png", ":/icons/tarvik-128.png"})
+    icon.addFile(QString::fromLatin1(file));
+  return icon;
+}
+
+}  // namespace
+
+Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      app_(app) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(platform::ToQString(kCaption));
+  setWindowIcon(ApplicationIcon());
+  setFont(Arial(kWindowFontPixels));
+
+  // The client area scrolls when the window is made smaller than its controls.
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->setWidgetResizable(true);
+  client_ = new QWidget;
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  client_->setAutoFillBackground(true);
+  client_->setBackgroundRole(QPalette::Window);
+  scroll_->setWidget(client_);
+  BuildControls();
+  const QRect used = client_->childrenRect();
+  client_->setMinimumSize(used.right() + 1, used.bottom() + 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll_);
+
+  resize(kOuterSize);
+}
+
+Form1Window::~Form1Window() = default;
+
+void Form1Window::BuildControls() {
+  std::map<std::string, QWidget*> by_name;
+  for (const ControlDef& def : kControls) {
+    QWidget* parent = def.parent ? by_name.at(def.parent) : client_;
+    const QString text = platform::ToQString(def.text);
+    QWidget* control = nullptr;
+    switch (def.kind) {
+      case Kind::GroupBox: {
+        auto* box = new platform::GroupBox(parent);
+        box->SetCaption(text);
+        control = box;
+        break;
+      }
+      case Kind::Button: {
+        auto* button = new platform::PushButton(parent);
+        button->setText(text);
+        control = button;
+        break;
+      }
+      case Kind::Label: {
+        auto* label = new platform::Label(parent);
+        control = label;
+        break;
+      }
+      case Kind::Edit: {
+        platform::Edit* edit = std::string_view(def.name) == kKeyPressControl
+                                   ? new platform::KeyPressEdit(parent)
+                                   : new platform::Edit(parent);
+        edit->SetText(text);
+        control = edit;
+        break;
+      }
+      case Kind::SpeedButton: {
+        auto* button = new platform::SpeedButton(parent);
+        button->SetCaption(text);
+        button->SetGroupIndex(kSpeedButtonGroup);
+        control = button;
+        break;
+      }
+    }
+    control->setObjectName(QLatin1String(def.name));
+    control->setGeometry(def.left, def.top, def.width, def.height);
+    // A label sizes itself to its caption once it has its place.
+    if (auto* label = qobject_cast<platform::Label*>(control)) label->SetCaption(text);
+    by_name[def.name] = control;
+  }
+
+  for (std::size_t i = 0; i < edits_.size(); ++i)
+    edits_[i] = static_cast<platform::Edit*>(by_name.at(kEditNames[i]));
+  for (std::size_t i = 0; i < labels_.size(); ++i)
+    labels_[i] = static_cast<platform::Label*>(by_name.at(kLabelNames[i]));
+  for (std::size_t i = 0; i < speed_buttons_.size(); ++i)
+    speed_buttons_[i] = static_cast<platform::SpeedButton*>(by_name.at(kSpeedButtonNames[i]));
+
+  // Controls with a font of their own.
+  labels_[2]->setFont(Arial(19));
+  edits_[0]->setFont(Arial(15));
+  auto* user = speed_buttons_[static_cast<int>(SpeedButtonId::User)];
+  user->setFont(Arial(16, true));
+
+  auto* comma = speed_buttons_[static_cast<int>(SpeedButtonId::comma)];
+  auto* point = speed_buttons_[static_cast<int>(SpeedButtonId::point)];
+  comma->SetGlyph(form1::CommaGlyph());
+  comma->SetTransparent(false);
+  point->SetGlyph(form1::PointGlyph());
+  user->SetLayout(platform::SpeedButton::Layout::GlyphTop);
+  speed_buttons_[static_cast<int>(form_fields::kDownButton)]->SetDown(true);
+
+  for (const HintDef& hint : kHints) by_name.at(hint.control)->setToolTip(platform::ToQString(hint.hint));
+
+  QWidget* previous = nullptr;
+  for (const char* name : kTabOrder) {
+    QWidget* control = by_name.at(name);
+    if (previous) QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
+  first_focus_ = by_name.at(kTabOrder[0]);
+}
+
+TObject* Form1Window::SenderOf(QWidget* control) {
+  auto& sender = senders_[control];
+  if (!sender) sender = std::make_unique<ControlSender>();
+  return sender.get();
+}
+
+void Form1Window::Bind(TForm1& form) {
+  form_ = &form;
+  for (const ClickBinding& binding : kClickTable) {
+    QWidget* control = client_->findChild<QWidget*>(QLatin1String(binding.control));
+    if (!control) throw std::logic_error(std::string("no control ") + binding.control);
+    TObject* sender = SenderOf(control);
+    const ClickHandler handler = binding.handler;
+    const auto run = [this, &form, handler, sender] { app_.Guard([&] { (form.*handler)(sender); }); };
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      connect(button, &QAbstractButton::clicked, this, run);
+    } else if (auto* speed = qobject_cast<platform::SpeedButton*>(control)) {
+      connect(speed, &platform::SpeedButton::Clicked, this, run);
+    } else {
+      throw std::logic_error(std::string("no click event on ") + binding.control);
+    }
+  }
+
+  auto* entry = client_->findChild<platform::KeyPressEdit*>(QLatin1String(kKeyPressControl));
+  if (!entry) throw std::logic_error(std::string("no key-press box ") + kKeyPressControl);
+  TObject* sender = SenderOf(entry);
+  entry->SetKeyPressHandler([this, &form, sender](char& key) {
+    // A handler that fails drops the key, as the failed message never reaches the box.
+    bool completed = false;
+    app_.Guard([&] {
+      (form.*kEdit1KeyPress)(sender, key);
+      completed = true;
+    });
+    if (!completed) key = '\0';
+  });
+}
+
+QPoint Form1Window::CentredOrigin(QSize screen, QSize outer) {
+  return QPoint(std::max(0, (screen.width() - outer.width()) / 2),
+                std::max(0, (screen.height() - outer.height()) / 2));
+}
+
+void Form1Window::setVisible(bool visible) {
+  if (visible && !placed_) {
+    // The first showing centres the window on the primary screen. The frame's extents are
+    // known only once the window manager has framed the window: until then the client
+    // takes the whole outer size, and FitFrame corrects it.
+    placed_ = true;
+    fit_pending_ = true;
+    resize(kOuterSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(CentredOrigin(screen->geometry().size(), kOuterSize));
+    platform::SetX11Class(*this, kWindowClass, kWindowClass);
+    if (!app_.Title().empty()) platform::SetX11IconName(*this, app_.Title());
+  }
+  QWidget::setVisible(visible);
+}
+
+// Makes the outer size, frame included, the window's size once the frame's extents are
+// known, keeping the frame's top-left corner where the first showing put it. A frame that
+// is still unknown at the first activation is taken to be none.
+void Form1Window::FitFrame(bool activating) {
+  if (!fit_pending_ || !isVisible()) return;
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  if (frame == client) {
+    if (activating) fit_pending_ = false;
+    return;
+  }
+  fit_pending_ = false;
+  resize(kOuterSize - (frame.size() - client.size()));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(CentredOrigin(screen->geometry().size(), kOuterSize));
+}
+
+bool Form1Window::event(QEvent* event) {
+  const bool result = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+      FitFrame(false);
+      break;
+    case QEvent::WindowActivate:
+      FitFrame(true);
+      if (!activated_) {
+        activated_ = true;
+        FirstActivation();
+      }
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+// The window's activation event is raised once: when the window first becomes the
+// application's focused window. The message box and the help window are not the program's
+// own windows, so coming back from them, from another application or from the minimised
+// state raises nothing.
+void Form1Window::FirstActivation() {
+  if (!focusWidget()) first_focus_->setFocus(Qt::ActiveWindowFocusReason);
+  if (form_) app_.Guard([this] { (form_->*kFormActivate)(form_); });
+}
+
+void Form1Window::closeEvent(QCloseEvent* event) {
+  // Closing the main window by any road ends the program, other windows open or not.
+  event->accept();
+  if (!terminating_) {
+    terminating_ = true;
+    app_.Terminate();
+  }
+}
+
+std::string Form1Window::Text(EditId box) const {
+  return platform::FromQString(edits_[static_cast<int>(box)]->text());
+}
+
+void Form1Window::SetText(EditId box, const std::string& text) {
+  edits_[static_cast<int>(box)]->SetText(platform::ToQString(text));
+}
+
+void Form1Window::SetCaption(LabelId label, const std::string& caption) {
+  labels_[static_cast<int>(label)]->SetCaption(platform::ToQString(caption));
+}
+
+void Form1Window::SetDown(SpeedButtonId button) {
+  speed_buttons_[static_cast<int>(button)]->SetDown(true);
+}
+
+void Form1Window::Beep() { platform::Beep(); }
+
+WindowHandle Form1Window::Handle() const { return static_cast<WindowHandle>(winId()); }
+
+void Form1Window::Close() { close(); }
+
+bool Form1Window::ShowHelpTopic(int context) { return app_.ShowHelpTopic(context); }
