@@ -18,6 +18,13 @@ e2e_expect_eq "$(e2e_prop "$win" WM_NAME)" '"Tarvik Demo"' "WM_NAME"
 e2e_expect_eq "$(e2e_prop "$win" WM_ICON_NAME)" '"Tarvik Demo Program"' "WM_ICON_NAME"
 e2e_expect_eq "$(e2e_prop "$win" _NET_WM_ICON_NAME)" '"Tarvik Demo Program"' "_NET_WM_ICON_NAME"
 e2e_expect_eq "$(e2e_prop "$win" WM_CLASS)" '"TarvikProject", "TarvikProject"' "WM_CLASS"
+# A minimise box and no maximise box, asked of the window manager through the Motif hints:
+# functions and decorations both hold "minimise" and lack "maximise". (openbox draws its
+# maximise button whatever the hints say; window managers that honour them show none.)
+IFS=', ' read -r mwm_flags mwm_functions mwm_decorations _ <<<"$(e2e_prop "$win" _MOTIF_WM_HINTS)"
+(( (mwm_flags & 3) == 3 )) || e2e_fail "Motif hints without functions and decorations: $mwm_flags"
+(( (mwm_functions & 0x08) && !(mwm_functions & 0x10) )) || e2e_fail "Motif functions: $mwm_functions"
+(( (mwm_decorations & 0x20) && !(mwm_decorations & 0x40) )) || e2e_fail "Motif decorations: $mwm_decorations"
 
 # Focus starts on "Read": one Tab moves it to "Exit", and Space presses that.
 e2e_wait_ready "$win"
