@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# CI stage: the Debian package. Builds it in a tree of its own (installed under /usr, help
+# file at its installed place, no tests), installs it on this machine with apt-get, checks
+# the installed desktop entry, AppStream metadata and icons, runs the installed program on a
+# private X server ("Info" shows topic 100 of the installed help file, "Exit" ends it with
+# code 0), and removes the package again whatever happened. Exits non-zero on any failure.
+#
+# This installs a package system-wide, so it runs only in continuous integration.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build="${TARVIK_PACKAGE_BUILD_DIR:-$top/build-package}"
+package=tarvik-demo
+prefix=/usr
+help_file=$prefix/share/tarvik-demo/TARVIK.HLP
+exe=$prefix/bin/TarvikProject
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+sudo=()
+[[ "$(id -u)" -eq 0 ]] || sudo=(sudo)
+apt() {
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+}
+installed() {
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"
+}
+# Installed, or left half-way by a failed installation.
+present() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) || return 1
+  [[ -n "$status" && "$status" != not-installed && "$status" != config-files ]]
+}
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DTARVIK_HELP_FILE="$help_file" -DTARVIK_BUILD_TESTS=OFF -DTARVIK_SANITIZE=OFF
+cmake --build "$build" -j"$(nproc)"
+rm -f "$build"/"$package"_*.deb
+(cd "$build" && cpack -G DEB)
+debs=("$build"/"$package"_*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single $package package: ${debs[*]}"
+deb=${debs[0]}
+
+# dpkg-shlibdeps found the libraries; the font is named by hand.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxcb1 fonts-liberation2; do
+  [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib"
+done
+
+# A package left from an earlier run would keep apt-get from installing this one.
+if present; then apt remove -y "$package"; fi
+trap 'if present && ! apt remove -y "$package"; then echo "FAIL: could not remove $package" >&2; exit 1; fi' EXIT
+# Only what the package depends on: recommended packages would stay on this machine.
+apt install -y --no-install-recommends "$deb"
+installed || fail "$package is not installed"
+
+# The desktop entry and the metadata as installed.
+entry=$(dpkg -L "$package" | grep "^$prefix/share/applications/.*\.desktop$") || fail "no desktop entry installed"
+metainfo=$(dpkg -L "$package" | grep "^$prefix/share/metainfo/.*\.metainfo\.xml$") || fail "no metainfo installed"
+desktop-file-validate "$entry" || fail "desktop-file-validate: $entry"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $metainfo"
+grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
+  fail "the metainfo does not launch $(basename "$entry")"
+
+key() {
+  sed -n "s/^$1=//p" "$entry" | head -n1
+}
+[[ "$(key Name)" == "Tarvik Demo Program" ]] || fail "Name is '$(key Name)'"
+# The menu starts the program by the entry's Exec, found on PATH.
+[[ "$(command -v "$(key Exec)")" == "$exe" ]] || fail "Exec '$(key Exec)' is not $exe"
+icon=$(key Icon)
+for size in 32x32 128x128; do
+  png=$prefix/share/icons/hicolor/$size/apps/$icon.png
+  [[ -f "$png" ]] || fail "no icon $png"
+  identify -format '%wx%h' "$png" | grep -qx "$size" || fail "$png is not $size"
+done
+
+# The program must open the installed help file: the packaging build tree's copy goes, so
+# that a program built to open that one shows no topic.
+rm -f "$build/TARVIK.HLP"
+# The first words of topic 100, as the help window shows them.
+topic_start=$(sed -n '/^@topic 100 /{n;p;q}' "$help_file" | cut -c1-40)
+[[ -n "$topic_start" ]] || fail "no topic 100 in $help_file"
+
+# The installed program on a private X server. lib.sh sets its own exit trap, so it runs in
+# a subshell and the package's removal above still follows.
+(
+  set +eu
+  export TARVIK_EXE=$exe
+  source "$top/tests/e2e/lib.sh"
+  e2e_init
+  e2e_start_x
+  e2e_start_program LC_ALL=C.UTF-8
+  win=$(e2e_wait_main_window) || exit 1
+
+  # Task bars group the window under the entry: its WM_CLASS is the entry's StartupWMClass.
+  wm_class=$(e2e_prop "$win" WM_CLASS)
+  e2e_expect_eq "$wm_class" "\"$(key StartupWMClass)\", \"$(key StartupWMClass)\"" "WM_CLASS against StartupWMClass"
+
+  # "Info" (203,352, 78 by 25) opens the help window with topic 100, titled by that topic.
+  e2e_click "$win" 242 364
+  help=$(e2e_wait_window '^Tarvik Demo Program Help$') || exit 1
+  e2e_wait_ready "$help"
+  # Its text, copied from the window as a user would, begins as the installed topic does.
+  xdotool mousemove --sync --window "$help" 200 250 click 1
+  e2e_key ctrl+a ctrl+c
+  copied() {
+    [[ "$(xclip -selection clipboard -o 2>/dev/null | head -c 40)" == "$topic_start" ]]
+  }
+  e2e_wait_until 15 copied ||
+    e2e_fail "help text is '$(xclip -selection clipboard -o 2>/dev/null | head -c 80)', expected it to begin '$topic_start'"
+
+  e2e_activate "$win"
+  e2e_click "$win" 44 363
+  e2e_wait_exit 15
+  e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after Exit"
+  e2e_expect_silent
+)
+echo "Package $deb: installed, checked and run"
