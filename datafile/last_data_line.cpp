@@ -11,7 +11,7 @@ namespace datafile {
 
 namespace {
 
-constexpr std::size_t kChunkSize = 128 * 1024;
+constexpr std::size_t kChunkSize = std::size_t{128} * 1024;
 
 // The bytes that end a line: 0x00, LF and CR.
 constexpr std::array<bool, 256> kLineEnd = [] {

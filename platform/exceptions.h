@@ -23,12 +23,14 @@ class Exception : public std::runtime_error {
   const void* address_;
 };
 
+// NOLINTBEGIN(bugprone-macro-parentheses): a class name and a base class cannot be parenthesised.
 #define TARVIK_EXCEPTION_CLASS(Name, Base)                           \
   class Name : public Base {                                        \
    public:                                                          \
     using Base::Base;                                               \
     const char* ClassName() const override { return #Name; }        \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 
 // "'%s' is not a valid floating point value"
 TARVIK_EXCEPTION_CLASS(EConvertError, Exception)

@@ -67,6 +67,7 @@ std::optional<std::u32string> Decode(std::string_view bytes, const char* codeset
     return out;
   }
   iconv_t cd = iconv_open("UTF-8", cs.c_str());
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is how iconv_open reports failure.
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   std::string in(bytes);
   std::string out(in.size() * 4 + 8, '\0');
@@ -125,8 +126,8 @@ std::optional<std::string> DecimalTextToCp1252(std::string_view bytes, const cha
 
 std::optional<std::string> LocaleDecimalText(const LocaleId& locale) {
   // The decimal point and the codeset it is written in come from one locale object.
-  locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, locale.c_str(), static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return std::nullopt;
+  locale_t loc = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, locale.c_str(), nullptr);
+  if (loc == nullptr) return std::nullopt;
   const char* radix = nl_langinfo_l(RADIXCHAR, loc);
   const char* codeset = nl_langinfo_l(CODESET, loc);
   std::optional<std::string> result;

@@ -9,6 +9,7 @@
 // 10^n. The table is built at first use and kept for the life of the process.
 #include "window/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -161,30 +162,31 @@ std::string FormatNumber(double value, char dec_symbol) {
   if (value == 0) return "0";
 
   // 18 significant digits, correctly rounded and independent of the process locale:
-  // "d.ddddddddddddddddde[+-]x".
+  // "d.ddddddddddddddddde[+-]x". Kept in fixed buffers: this runs once per sum, but no
+  // allocation is needed before the result itself.
   char buffer[48];
   const auto printed = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                      std::chars_format::scientific, 17);
-  const std::string scientific(buffer, printed.ptr);
-  const std::size_t e = scientific.find('e');
-  std::string all_digits = scientific.substr(0, 1) + scientific.substr(2, e - 2);
-  std::size_t exponent_start = e + 1;
-  if (scientific[exponent_start] == '+') ++exponent_start;
+  const char* const e = std::find(buffer, printed.ptr, 'e');
+  char all_digits[18];
+  all_digits[0] = buffer[0];
+  std::copy(static_cast<const char*>(buffer) + 2, e, all_digits + 1);
+  const char* exponent_start = e + 1;
+  if (*exponent_start == '+') ++exponent_start;
   int exponent = 0;
-  std::from_chars(scientific.data() + exponent_start, scientific.data() + scientific.size(),
-                  exponent);
+  std::from_chars(exponent_start, printed.ptr, exponent);
   // The magnitude is 0.d1d2... times 10^E.
   int E = exponent + 1;
 
   // Keep 15 digits, rounding half up on the 16th.
-  std::string digits = all_digits.substr(0, 15);
+  std::string digits(all_digits, 15);
   if (all_digits[15] >= '5') {
     int j = 14;
     while (j >= 0 && digits[static_cast<std::size_t>(j)] == '9') digits[static_cast<std::size_t>(j--)] = '0';
     if (j >= 0) {
       ++digits[static_cast<std::size_t>(j)];
     } else {
-      digits = "1";
+      digits.assign(1, '1');
       ++E;
     }
   }

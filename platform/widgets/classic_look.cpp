@@ -47,6 +47,7 @@ QPalette ClassicPalette() {
 }
 
 void ApplyClassicLook(QApplication& app) {
+  // NOLINTNEXTLINE(readability-static-accessed-through-instance): names the application styled.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   const QPalette palette = ClassicPalette();
   QApplication::setPalette(palette);

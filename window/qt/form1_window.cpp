@@ -331,7 +331,9 @@ bool Form1Window::event(QEvent* event) {
 // state raises nothing.
 void Form1Window::FirstActivation() {
   if (!focusWidget()) first_focus_->setFocus(Qt::ActiveWindowFocusReason);
-  if (form_) app_.Guard([this] { (form_->*kFormActivate)(form_); });
+  // The handler is called through a copy of the pointer: GCC 12's sanitizer instrumentation
+  // miscompiles a member-pointer call on a member reached through a lambda's `this`.
+  if (TForm1* const form = form_) app_.Guard([form] { (form->*kFormActivate)(form); });
 }
 
 void Form1Window::closeEvent(QCloseEvent* event) {

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs every benchmark of bench/ on a build of its own (build-bench/, RelWithDebInfo like
+# the program) and writes the measured table, with the ratios of the same run, into
+# docs/performance.md between its "bench:begin" and "bench:end" markers. Run it by hand on a
+# quiet machine; CI only builds the benchmarks. Takes about five minutes and 1 GiB of
+# temporary disk space.
+#
+#   scripts/bench.sh            # all of it
+#   BENCH_STARTUP_RUNS=10 BENCH_FILE_MIB=256 scripts/bench.sh     # a quicker, rougher run
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${TARVIK_BENCH_BUILD_DIR:-$top/build-bench}"
+doc="$top/docs/performance.md"
+runs="${BENCH_STARTUP_RUNS:-20}"
+mib="${BENCH_FILE_MIB:-1024}"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_BUILD_TESTS=OFF
+fi
+cmake --build "$build" -j"$(nproc)" --target TarvikProject numbers_bench readback_bench \
+  readback_vs_wc_bench bare_window startup_bench
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-bench.XXXXXX")
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,
+# items_per_second,label,error_occurred,error_message[,counters...]. col NAME FIELD prints
+# that field of the row NAME.
+col() { awk -F, -v n="\"$1" -v f="$2" 'index($1, n "\"") == 1 || index($1, n "/") == 1 { print $f }' "$3"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== number conversions"
+"$build/bench/numbers_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv >"$tmp/numbers.csv" 2>"$tmp/numbers.err"
+per_s() { awk -v x="$(col "$1_median" 7 "$tmp/numbers.csv")" 'BEGIN { printf "%.1f", x / 1e6 }'; }
+parse=$(per_s BM_ParseNumber); strtold=$(per_s BM_strtold_l)
+format=$(per_s BM_FormatNumber); snprintf=$(per_s BM_snprintf_15Lg); tochars=$(per_s BM_to_chars_shortest)
+
+echo "== Read Back against wc -l (${mib} MiB)"
+TARVIK_BENCH_FILE_MIB="$mib" "$build/bench/readback_vs_wc_bench" --benchmark_format=csv \
+  >"$tmp/readback.csv" 2>"$tmp/readback.err"
+rb_ms=$(col BM_ReadBack 3 "$tmp/readback.csv"); wc_ms=$(col BM_wc_l 3 "$tmp/readback.csv")
+echo "== readback_bench (peak memory growth)"
+rb_growth=$("$build/bench/readback_bench" --size-mib="$mib" | sed -n 's/.*growth \([0-9]*\) KiB.*/\1/p')
+
+echo "== start-up (${runs} launches each)"
+mkdir -p "$tmp/home/.config" "$tmp/runtime" "$tmp/work"
+chmod 700 "$tmp/runtime"
+exec 3>"$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
+display=":$(head -n1 "$tmp/displayfd")"
+(
+  cd "$tmp/work"
+  export DISPLAY="$display" HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" \
+    XDG_CACHE_HOME="$tmp/home/.cache" XDG_RUNTIME_DIR="$tmp/runtime"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$tmp/no-bus"
+  openbox >"$tmp/openbox.log" 2>&1 &
+  echo $! >"$tmp/openbox.pid"
+  sleep 1
+  "$build/bench/startup_bench" "$runs" "Tarvik Demo" "$build/app/TarvikProject" \
+    "Bare Window" "$build/bench/bare_window" >"$tmp/startup.txt"
+)
+pids+=("$(cat "$tmp/openbox.pid")")
+field() { awk -v p="$1" -v k="$2" '$1 == p { for (i = 2; i < NF; i++) if ($i == k) print $(i + 1) }' "$tmp/startup.txt"; }
+app_ms=$(field "$build/app/TarvikProject" median_ms); bare_ms=$(field "$build/bench/bare_window" median_ms)
+app_kib=$(field "$build/app/TarvikProject" median_peak_kib); bare_kib=$(field "$build/bench/bare_window" median_peak_kib)
+
+mark() { awk -v v="$1" -v g="$2" -v dir="$3" 'BEGIN { if (v == "") { print "not measured"; exit } ok = dir == "ge" ? v + 0 >= g : v + 0 <= g; print ok ? "met" : "**missed**" }'; }
+r_parse=$(ratio "$parse" "$strtold"); r_format=$(ratio "$format" "$snprintf"); r_tochars=$(ratio "$format" "$tochars")
+r_read=$(ratio "$rb_ms" "$wc_ms"); r_start=$(ratio "$app_ms" "$bare_ms"); r_mem=$(ratio "$app_kib" "$bare_kib")
+
+{
+  echo "<!-- bench:begin (written by scripts/bench.sh; edit outside the markers) -->"
+  echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
+  echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), Linux $(uname -r),"
+  echo "$(c++ --version | head -n1), load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo
+  echo "| What | Ours | Yardstick | Ratio | Goal | |"
+  echo "|---|---|---|---|---|---|"
+  echo "| ParseNumber, 10^6 texts | $parse M/s | strtold_l (C locale) $strtold M/s | ${r_parse}× | ≥ 1.5× | $(mark "$r_parse" 1.5 ge) |"
+  echo "| FormatNumber, 10^6 doubles | $format M/s | snprintf(\"%.15Lg\") $snprintf M/s | ${r_format}× | ≥ 2× | $(mark "$r_format" 2 ge) |"
+  echo "| FormatNumber, 10^6 doubles | $format M/s | std::to_chars shortest $tochars M/s | ${r_tochars}× | reference | |"
+  echo "| Read Back, ${mib} MiB file | $rb_ms ms | wc -l $wc_ms ms | ${r_read}× the time | ≤ 1.5× | $(mark "$r_read" 1.5 le) |"
+  echo "| Read Back, peak memory growth | $rb_growth KiB | | | ≤ 16384 KiB | $(mark "$rb_growth" 16384 le) |"
+  echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window $bare_ms ms | ${r_start}× the time | ≤ 1.2× | $(mark "$r_start" 1.2 le) |"
+  echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window $bare_kib KiB | ${r_mem}× | ≤ 1.2× | $(mark "$r_mem" 1.2 le) |"
+  echo "<!-- bench:end -->"
+} >"$tmp/table.md"
+
+if grep -q '<!-- bench:begin' "$doc" 2>/dev/null; then
+  awk -v table="$tmp/table.md" '
+    /<!-- bench:begin/ { while ((getline line < table) > 0) print line; skip = 1; next }
+    /<!-- bench:end/ { skip = 0; next }
+    !skip { print }' "$doc" >"$tmp/doc.md"
+  cat "$tmp/doc.md" >"$doc"
+else
+  mkdir -p "$(dirname "$doc")"
+  { echo "# Performance"; echo; cat "$tmp/table.md"; } >"$doc"
+fi
+cat "$tmp/table.md"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# CI stage: builds the libFuzzer targets of fuzz/ with clang and runs each for a minute,
+# starting from the seed corpus in fuzz/corpus/<target>/. Any crash, sanitizer report,
+# time-out or memory limit hit fails the stage; the input that caused it is kept in
+# build-fuzz/artifacts/. The seed corpus itself is only read.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build="${TARVIK_FUZZ_BUILD_DIR:-$top/build-fuzz}"
+seconds="${TARVIK_FUZZ_SECONDS:-60}"
+targets=(numbers data_line point_form)
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARVIK_FUZZ=ON -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_TESTS=OFF
+fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+mkdir -p "$build/artifacts"
+failed=()
+for t in "${targets[@]}"; do
+  work="$build/corpus/$t"  # new inputs found in this run; the repo's seeds stay as they are
+  mkdir -p "$work"
+  echo "== fuzz_$t for ${seconds}s"
+  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 \
+      -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+      "$work" "$top/fuzz/corpus/$t" >"$build/fuzz_$t.log" 2>&1; then
+    tail -n 60 "$build/fuzz_$t.log" >&2
+    failed+=("$t")
+  else
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$build/fuzz_$t.log" || true
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "Fuzzing found faults in: ${failed[*]} (inputs in $build/artifacts/)" >&2
+  exit 1
+fi
+echo "Fuzzing: no findings"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# CI stage: static analysis of the project's own code (app/, settings/, window/,
+# datafile/, platform/; not tests, benchmarks, fuzz targets or generated moc files) with
+# clang-tidy (checks in .clang-tidy) and cppcheck. Any finding fails the stage. A false
+# positive is suppressed in the code, at its line, with the reason beside it.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build="${TARVIK_STATIC_BUILD_DIR:-$top/build-static}"
+dirs=(app settings window datafile platform)
+
+# A configured tree gives the compile commands; clang-tidy needs no build, only what CMake
+# generates while configuring.
+if [ ! -f "$build/compile_commands.json" ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARVIK_BUILD_TESTS=OFF >/dev/null
+fi
+
+cd "$top"
+mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*_autogen/*' | sort)
+echo "== clang-tidy: ${#sources[@]} files"
+status=0
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$top/}" 2>&1 |
+  sed 's/\x1b\[[0-9;]*m//g' >"$build/clang-tidy.log" || status=1
+if [ "$status" -ne 0 ] || grep -qE '(warning|error):' "$build/clang-tidy.log"; then
+  grep -E -A3 '(warning|error):' "$build/clang-tidy.log" >&2 || tail -n 40 "$build/clang-tidy.log" >&2
+  echo "clang-tidy: findings above" >&2
+  exit 1
+fi
+
+echo "== cppcheck"
+# The project's include path; Qt's and the system's headers are described to cppcheck by
+# its qt and posix libraries instead of being parsed (slow, and their findings are not ours).
+cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
+  --std=c++20 --language=c++ --library=qt --library=posix -I "$top" \
+  --suppress=missingIncludeSystem \
+  -j "$(nproc)" --cppcheck-build-dir="$build" "${dirs[@]}"
+echo "Static analysis: no findings"
