@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -13,16 +12,50 @@ namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{128} * 1024;
 
-// The bytes that end a line: 0x00, LF and CR.
-constexpr std::array<bool, 256> kLineEnd = [] {
-  std::array<bool, 256> table{};
-  table[0x00] = table['\n'] = table['\r'] = true;
-  return table;
-}();
+// The last occurrence of one byte in [begin, bound), for bounds that only move down. A new
+// search starts where the last one found its byte, so walking a piece backwards line by
+// line scans every byte once.
+class BackwardSearch {
+ public:
+  BackwardSearch(const char* begin, char byte) : begin_(begin), byte_(byte) {}
 
-const char* FindLineEnd(const char* p, const char* end) {
-  while (p != end && !kLineEnd[static_cast<unsigned char>(*p)]) ++p;
-  return p;
+  const char* Before(const char* bound) {
+    if (searched_ && bound <= bound_ && (found_ == nullptr || found_ < bound)) return found_;
+    found_ = static_cast<const char*>(
+        memrchr(begin_, byte_, static_cast<std::size_t>(bound - begin_)));
+    bound_ = bound;
+    searched_ = true;
+    return found_;
+  }
+
+ private:
+  const char* begin_;
+  char byte_;
+  bool searched_ = false;
+  const char* bound_ = nullptr;
+  const char* found_ = nullptr;
+};
+
+// The last line end (CR or LF) in [begin, bound).
+class LineEndSearch {
+ public:
+  explicit LineEndSearch(const char* begin) : lf_(begin, '\n'), cr_(begin, '\r') {}
+
+  const char* Before(const char* bound) {
+    const char* const lf = lf_.Before(bound);
+    const char* const cr = cr_.Before(bound);
+    if (lf == nullptr) return cr;
+    if (cr == nullptr) return lf;
+    return lf > cr ? lf : cr;
+  }
+
+ private:
+  BackwardSearch lf_;
+  BackwardSearch cr_;
+};
+
+bool HasSemicolon(const char* begin, const char* end) {
+  return std::memchr(begin, ';', static_cast<std::size_t>(end - begin)) != nullptr;
 }
 
 }  // namespace
@@ -34,52 +67,67 @@ Fields SplitDataLine(std::string_view line) {
 }
 
 bool LastDataLineScanner::Feed(std::string_view bytes) {
+  if (ended_) return false;
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
-  while (p != end) {
-    switch (state_) {
-      case State::kEnded:
-        return false;
-      case State::kAfterCr:
-        // One LF right after a CR belongs to the same line end.
-        state_ = State::kLineStart;
-        if (*p == '\n') ++p;
-        break;
-      case State::kLineStart:
-        if (*p == '\0') {
-          state_ = State::kEnded;
-          return false;
-        }
-        state_ = State::kInLine;
-        line_.clear();
-        comment_ = false;
-        [[fallthrough]];
-      case State::kInLine: {
-        const char* const stop = FindLineEnd(p, end);
-        if (!comment_) {
-          const auto length = static_cast<std::size_t>(stop - p);
-          if (std::memchr(p, ';', length) != nullptr) {
-            comment_ = true;
-            line_.clear();
-          } else {
-            line_.append(p, length);
-          }
-        }
-        p = stop;
-        if (p == end) return true;
-        const char ender = *p;
+  if (p == end) return true;
+  if (after_cr_) {
+    // One LF right after a CR belongs to the same line end.
+    after_cr_ = false;
+    if (*p == '\n' && ++p == end) return true;
+  }
+
+  // The first 0x00 byte ends the text; the part of its line before it still counts.
+  const char* const nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
+  const char* const stop = nul != nullptr ? nul : end;
+
+  LineEndSearch line_ends(p);
+  const char* const last_end = line_ends.Before(stop);
+  if (last_end != nullptr) {
+    // Lines end in this piece. Walk them backwards from the last one to the first that is
+    // a data line; the first line of the piece continues the unfinished one.
+    const char* term = last_end;
+    for (;;) {
+      // CR LF is one line end: the line stops at the CR.
+      const char* const line_end = (*term == '\n' && term > p && term[-1] == '\r') ? term - 1 : term;
+      const char* const before = line_ends.Before(line_end);
+      if (before == nullptr) {
+        AppendToLine(p, line_end);
         EndLine();
-        if (ender == '\0') {
-          state_ = State::kEnded;
-          return false;
-        }
-        ++p;
-        state_ = ender == '\r' ? State::kAfterCr : State::kLineStart;
         break;
       }
+      if (!HasSemicolon(before + 1, line_end)) {
+        last_data_.assign(before + 1, line_end);
+        have_data_ = true;
+        // The unfinished line ended in this piece too, before a later data line.
+        line_.clear();
+        in_line_ = comment_ = false;
+        break;
+      }
+      term = before;
     }
+    after_cr_ = nul == nullptr && *last_end == '\r' && last_end + 1 == end;
+    p = last_end + 1;
   }
-  return state_ != State::kEnded;
+  AppendToLine(p, stop);
+
+  if (nul != nullptr) {
+    ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+void LastDataLineScanner::AppendToLine(const char* begin, const char* end) {
+  if (begin == end) return;
+  in_line_ = true;
+  if (comment_) return;
+  if (HasSemicolon(begin, end)) {
+    comment_ = true;
+    line_.clear();
+  } else {
+    line_.append(begin, end);
+  }
 }
 
 void LastDataLineScanner::EndLine() {
@@ -88,12 +136,12 @@ void LastDataLineScanner::EndLine() {
     have_data_ = true;
   }
   line_.clear();
-  comment_ = false;
+  in_line_ = comment_ = false;
 }
 
 std::optional<Fields> LastDataLineScanner::Finish() {
-  if (state_ == State::kInLine) EndLine();
-  state_ = State::kEnded;
+  if (in_line_) EndLine();
+  ended_ = true;
   if (!have_data_) return std::nullopt;
   return SplitDataLine(last_data_);
 }

@@ -2,7 +2,10 @@
 //
 // A user may paste a million lines into the file in an editor, so the bytes are never held
 // whole: the scanner keeps only the line being read and the last data line seen, and memory
-// stays bounded by the longest line, not by the file.
+// stays bounded by the longest line, not by the file. Only the last data line matters, so
+// each piece is searched from its end backwards: the lines before the last data line of a
+// piece are never looked at, and a file of short lines costs little more than one pass of
+// memchr over its bytes.
 //
 // Lines: CR LF, a lone CR and a lone LF each end one line (LF CR ends a line and then an
 // empty one); a line end at the very end adds no empty line; a last line without a line end
@@ -35,13 +38,16 @@ class LastDataLineScanner {
   std::optional<Fields> Finish();
 
  private:
-  enum class State { kLineStart, kInLine, kAfterCr, kEnded };
-
+  // Adds bytes of the line being read (they hold no line end).
+  void AppendToLine(const char* begin, const char* end);
+  // The line being read has ended.
   void EndLine();
 
-  State state_ = State::kLineStart;
-  bool comment_ = false;  // the current line holds a ';'; its bytes are no longer kept
-  std::string line_;      // the current line so far
+  bool ended_ = false;     // a 0x00 byte ended the text
+  bool after_cr_ = false;  // the last byte taken was a CR: a LF next belongs to it
+  bool in_line_ = false;   // bytes of an unfinished line have been taken
+  bool comment_ = false;   // the unfinished line holds a ';'; its bytes are no longer kept
+  std::string line_;       // the unfinished line so far
   bool have_data_ = false;
   std::string last_data_;
 };

@@ -19,7 +19,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_BUILD_TESTS=OFF
 fi
 cmake --build "$build" -j"$(nproc)" --target TarvikProject numbers_bench readback_bench \
-  readback_vs_wc_bench bare_window startup_bench
+  readback_vs_wc_bench bare_window bare_text_window startup_bench
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-bench.XXXXXX")
 pids=()
@@ -70,16 +70,19 @@ display=":$(head -n1 "$tmp/displayfd")"
   echo $! >"$tmp/openbox.pid"
   sleep 1
   "$build/bench/startup_bench" "$runs" "Tarvik Demo" "$build/app/TarvikProject" \
-    "Bare Window" "$build/bench/bare_window" >"$tmp/startup.txt"
+    "Bare Window" "$build/bench/bare_window" \
+    "Bare Text Window" "$build/bench/bare_text_window" >"$tmp/startup.txt"
 )
 pids+=("$(cat "$tmp/openbox.pid")")
 field() { awk -v p="$1" -v k="$2" '$1 == p { for (i = 2; i < NF; i++) if ($i == k) print $(i + 1) }' "$tmp/startup.txt"; }
 app_ms=$(field "$build/app/TarvikProject" median_ms); bare_ms=$(field "$build/bench/bare_window" median_ms)
 app_kib=$(field "$build/app/TarvikProject" median_peak_kib); bare_kib=$(field "$build/bench/bare_window" median_peak_kib)
+text_ms=$(field "$build/bench/bare_text_window" median_ms); text_kib=$(field "$build/bench/bare_text_window" median_peak_kib)
 
 mark() { awk -v v="$1" -v g="$2" -v dir="$3" 'BEGIN { if (v == "") { print "not measured"; exit } ok = dir == "ge" ? v + 0 >= g : v + 0 <= g; print ok ? "met" : "**missed**" }'; }
 r_parse=$(ratio "$parse" "$strtold"); r_format=$(ratio "$format" "$snprintf"); r_tochars=$(ratio "$format" "$tochars")
 r_read=$(ratio "$rb_ms" "$wc_ms"); r_start=$(ratio "$app_ms" "$bare_ms"); r_mem=$(ratio "$app_kib" "$bare_kib")
+r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text_kib")
 
 {
   echo "<!-- bench:begin (written by scripts/bench.sh; edit outside the markers) -->"
@@ -96,6 +99,8 @@ r_read=$(ratio "$rb_ms" "$wc_ms"); r_start=$(ratio "$app_ms" "$bare_ms"); r_mem=
   echo "| Read Back, peak memory growth | $rb_growth KiB | | | ≤ 16384 KiB | $(mark "$rb_growth" 16384 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window $bare_ms ms | ${r_start}× the time | ≤ 1.2× | $(mark "$r_start" 1.2 le) |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window $bare_kib KiB | ${r_mem}× | ≤ 1.2× | $(mark "$r_mem" 1.2 le) |"
+  echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window with one label $text_ms ms | ${r_start_text}× the time | reference | |"
+  echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window with one label $text_kib KiB | ${r_mem_text}× | reference | |"
   echo "<!-- bench:end -->"
 } >"$tmp/table.md"
 
