@@ -16,9 +16,10 @@ inline constexpr const char* kFileName = "PointCommaTest.TXT";
 // CR LF. The new content goes to a temporary file beside the old one and replaces it by
 // rename only once it is complete and on disk, so the previous file survives any failure;
 // the old file's permission bits are kept, and a symbolic link keeps pointing where it did.
-// Throws platform::EFCreateError "Cannot create file PointCommaTest.TXT" when the file could
-// not be created or truncated in place (not writable, a folder or other non-regular file,
-// locked by another process, no current folder), or platform::EWriteError
+// Throws platform::EFCreateError "Cannot create file PointCommaTest.TXT" when the file or its
+// temporary neighbour cannot be created or opened for writing (a file or folder that is not
+// writable, a folder or other non-regular file of that name, a lock held by another
+// process, no current folder), or platform::EWriteError
 // "Stream write error" when writing, flushing or renaming fails.
 void Save(const std::string& entry);
 

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -125,10 +126,15 @@ TApplication::TApplication(const char* program_name, const std::string& qpa_plat
   impl_->program_name = program_name;
   impl_->argv[0] = impl_->program_name.data();
   // The toolkit reads its platform from the environment only while it starts; programs
-  // that we start later must not inherit our choice.
+  // that we start later get the environment as the user set it.
+  const char* const users = std::getenv("QT_QPA_PLATFORM");
+  const std::optional<std::string> saved = users ? std::optional<std::string>(users) : std::nullopt;
   if (!qpa_platform.empty()) setenv("QT_QPA_PLATFORM", qpa_platform.c_str(), 1);
   impl_->qapp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
-  if (!qpa_platform.empty()) unsetenv("QT_QPA_PLATFORM");
+  if (!qpa_platform.empty()) {
+    if (saved) setenv("QT_QPA_PLATFORM", saved->c_str(), 1);
+    else unsetenv("QT_QPA_PLATFORM");
+  }
   // QApplication set the whole C locale from the environment; our number code is
   // locale-free, but nothing else may read "1,5" either.
   std::setlocale(LC_NUMERIC, "C");

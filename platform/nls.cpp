@@ -1,13 +1,16 @@
 #include "platform/nls.h"
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <map>
 
 #include "platform/codepage.h"
@@ -28,10 +31,30 @@ std::optional<std::string> NonEmptyEnv(const char* name) {
   return std::string(v);
 }
 
-// Reads KEY=value lines: "#" starts a comment line, the value may be quoted.
+// Reads KEY=value lines: "#" starts a comment line, the value may be quoted. Only a regular
+// file is read, without blocking and only its first 64 KiB: a FIFO or a device put in its
+// place must not stop the window.
 std::map<std::string, std::string> ReadLocaleConf(const std::string& path) {
   std::map<std::string, std::string> out;
-  std::ifstream in(path);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return out;
+  std::string text;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    constexpr std::size_t kLimit = std::size_t{64} * 1024;
+    text.resize(kLimit);
+    std::size_t got = 0;
+    while (got < kLimit) {
+      const ssize_t n = read(fd, text.data() + got, kLimit - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+  }
+  close(fd);
+
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const auto first = line.find_first_not_of(" \t\r");
@@ -109,7 +132,6 @@ LocaleId UserDefaultLocale() {
 }
 
 LocaleId GetThreadLocale() { return ThreadLocale(); }
-void SetThreadLocale(const LocaleId& locale) { ThreadLocale() = locale; }
 void SetThreadLocaleUserDefault() { ThreadLocale() = UserDefaultLocale(); }
 
 std::optional<std::string> DecimalTextToCp1252(std::string_view bytes, const char* codeset) {

@@ -26,7 +26,6 @@ std::string UserLocaleConfPath();
 
 // The locale of the user-interface thread. It starts as the environment's locale.
 LocaleId GetThreadLocale();
-void SetThreadLocale(const LocaleId& locale);
 // Makes the user's default locale the thread's locale.
 void SetThreadLocaleUserDefault();
 

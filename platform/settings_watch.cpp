@@ -127,6 +127,11 @@ void SettingsWatcher::OnInotify() {
     for (ssize_t off = 0; off < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf.data() + off);
       off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        // Events were lost: any of them may have been a change.
+        changed = rearm = true;
+        continue;
+      }
       if (ev->mask & (kSelfEvents | IN_IGNORED)) {
         // A watched folder went away; the end of a watch we dropped ourselves is no news.
         for (const auto& w : watches_) rearm = rearm || w.wd == ev->wd;
@@ -149,14 +154,23 @@ void SettingsWatcher::OnInotify() {
     for (std::size_t i = 0; i < files_.size(); ++i)
       if (!was_watched[i] && Exists(files_[i])) changed = true;
   }
-  if (changed && on_change_) on_change_();
+  if (changed) Notify();
 }
 
 void SettingsWatcher::OnHangup() {
   std::array<char, 64> buf{};
   bool any = false;
   while (read(g_hangup_pipe[0], buf.data(), buf.size()) > 0) any = true;
-  if (any && on_change_) on_change_();
+  if (any) Notify();
+}
+
+void SettingsWatcher::Notify() {
+  if (!on_change_) return;
+  // Nothing may unwind through the event loop: a refresh that fails changes nothing.
+  try {
+    on_change_();
+  } catch (...) {
+  }
 }
 
 }  // namespace platform

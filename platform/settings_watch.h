@@ -49,6 +49,7 @@ class SettingsWatcher : public QObject {
   void Arm();
   void OnInotify();
   void OnHangup();
+  void Notify();
 
   std::vector<std::string> files_;
   std::function<void()> on_change_;

@@ -99,7 +99,14 @@ DisplayChoice ChooseDisplay(const std::optional<std::string>& qt_qpa_platform,
                             const std::optional<std::string>& wayland_display,
                             const std::function<bool()>& x_server_answers,
                             const std::function<bool(const std::string&)>& wayland_answers) {
-  if (qt_qpa_platform) return {true, "", ""};
+  // A platform that needs no display (the tests' offscreen one) is the caller's to choose.
+  // Any other request goes through the probe: where DISPLAY is set the program uses X11
+  // even when the desktop asks Qt for Wayland, and a display that does not answer is the
+  // start-up error, not the toolkit's abort.
+  if (qt_qpa_platform) {
+    const std::string name = qt_qpa_platform->substr(0, qt_qpa_platform->find_first_of(":;"));
+    if (name == "offscreen" || name == "minimal" || name == "vnc") return {true, "", ""};
+  }
   if (display) {
     if (x_server_answers()) return {true, "xcb", ""};
     return {false, "", "Cannot open display " + *display};

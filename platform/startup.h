@@ -48,8 +48,9 @@ struct DisplayChoice {
 
 // The rule behind ProbeDisplay, on given environment values (nothing: unset or empty) and
 // the outcomes of reaching the X server or the Wayland compositor. Where DISPLAY is set the
-// X11 platform is used, also on a Wayland desktop, unless the caller chose a platform with
-// QT_QPA_PLATFORM. Without DISPLAY, a Wayland compositor that answers is used.
+// X11 platform is used, also on a Wayland desktop and whatever QT_QPA_PLATFORM asks for,
+// unless that names a platform that needs no display (offscreen, minimal, vnc). Without
+// DISPLAY, a Wayland compositor that answers is used.
 DisplayChoice ChooseDisplay(const std::optional<std::string>& qt_qpa_platform,
                             const std::optional<std::string>& display,
                             const std::optional<std::string>& wayland_display,

@@ -53,6 +53,20 @@ KeyPressEdit::KeyPressEdit(QWidget* parent) : Edit(parent) {
 }
 
 void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
+  const QList<uint> text = event->text().toUcs4();
+  if (on_key_press_ && text.size() > 1 && !event->modifiers().testFlag(Qt::ControlModifier)) {
+    // A key that types several characters at once (a compose sequence, say): each passes
+    // the handler on its own and goes in on its own, so that the handler sees the ones
+    // before it in the box.
+    for (const uint ch : text) {
+      const auto byte = UnicodeToCp1252(static_cast<char32_t>(ch));
+      char key = byte ? static_cast<char>(*byte) : '?';
+      on_key_press_(key);
+      if (key != '\0') insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1));
+    }
+    event->accept();
+    return;
+  }
   if (on_key_press_) {
     if (const auto typed = TypedCharacter(*event)) {
       char key = *typed;

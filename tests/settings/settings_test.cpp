@@ -215,6 +215,16 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{{"LANG=en_US.UTF-8"}, "LANG=en_US.UTF-8\nLC_NUMERIC='de_DE.UTF-8'\n", "2E", "2C"},
         StartCase{{"LC_ALL=de_DE.UTF-8"}, "LC_TIME=en_US.UTF-8\n", "2C", "2C"}));
 
+// A FIFO in place of locale.conf neither blocks the refresh nor counts as a setting.
+TEST(StartupLoadFifo, ALocaleConfThatIsNoFileIsPassedOver) {
+  const fs::path cfg = MakeTempDir("fifo");
+  ASSERT_EQ(mkfifo((cfg / "locale.conf").c_str(), 0600), 0);
+  Probe probe({"LC_ALL=de_DE.UTF-8", "XDG_CONFIG_HOME=" + cfg.string()}, "refresh");
+  EXPECT_EQ(probe.Line(), "start 2C");
+  EXPECT_EQ(probe.Line(), "refresh 2C");
+  fs::remove_all(cfg);
+}
+
 // The real watcher in the real program's start-up order: the broadcast arrives for an
 // in-place write, an editor's replace by rename, a removal and a re-creation, also when the
 // configuration folder did not exist at start.

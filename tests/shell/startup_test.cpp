@@ -136,6 +136,10 @@ TEST(Display, ChoiceFollowsTheEnvironment) {
   };
   const Case cases[] = {
       {"caller's platform wins", "offscreen", ":5", {}, false, false, true, "", ""},
+      {"display-less platform with options", "offscreen:fontengine=freetype", {}, {}, false, false, true, "", ""},
+      {"desktop asks for Wayland, X present", "wayland", ":5", "wayland-0", true, true, true, "xcb", ""},
+      {"xcb asked, no display", "xcb", {}, {}, true, true, false, "",
+       "No display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {"X server answers", {}, ":5", {}, true, false, true, "xcb", ""},
       {"X11 also on a Wayland desktop", {}, ":5", "wayland-0", true, true, true, "xcb", ""},
       {"X server silent", {}, ":5", "wayland-0", false, true, false, "", "Cannot open display :5"},

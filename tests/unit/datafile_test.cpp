@@ -612,24 +612,29 @@ class PathGuard {
 };
 
 TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
-  // A current folder with a blank in its name: the path must arrive as one argument.
-  ASSERT_EQ(::mkdir("with blank", 0777), 0);
+  // A current folder with a blank and a byte that is no UTF-8 in its name: the path must
+  // arrive as one argument, byte for byte. The started program's output goes nowhere.
+  const std::string folder = "with blank \xFC";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
   ASSERT_EQ(::mkdir("bin", 0777), 0);
   const std::string record = dir_ + "/record";
   WriteFile("bin/xdg-open",
             "#!/bin/sh\n"
-            "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" + record + ".part'\n"
+            "out=$(readlink /proc/$$/fd/1)\n"
+            "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; echo \"$out\"; } > '" +
+                record + ".part'\n"
             "mv '" + record + ".part' '" + record + "'\n");
   ASSERT_EQ(::chmod("bin/xdg-open", 0755), 0);
   PathGuard path(dir_ + "/bin:/usr/bin:/bin");
-  ASSERT_EQ(::chdir("with blank"), 0);
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
 
   datafile::OpenWithShell();  // no file there: the request goes out all the same
 
   // The stand-in runs detached; wait for its record.
   for (int i = 0; i < 400 && ::access(record.c_str(), F_OK) != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(ReadFile(record), "1\n" + fs::canonical(dir_).string() + "/with blank/" + kFileName + "\n");
+  EXPECT_EQ(ReadFile(record),
+            "1\n" + fs::canonical(dir_).string() + "/" + folder + "/" + kFileName + "\n/dev/null\n");
 }
 
 TEST_F(DataFile, OpenFileWithoutXdgOpenOrCurrentFolderSaysNothing) {

@@ -146,6 +146,9 @@ TEST_F(Edit1Filter, AdmitsDigitsMinusBackspaceAndOneSymbol) {
       {' ', "1 2", -1, 0, {Qt::Key_Space, QStringLiteral(" ")}, "1 2", true},
       {'\x80', "12", -1, 0, {Qt::Key_unknown, QString(QChar(0x20AC))}, "12\x80", false},
       {',', "12", -1, 0, {Qt::Key_unknown, QString(QChar(0x3A9))}, "12", true},
+      // A key that types several characters: each passes the filter on its own.
+      {',', "1", -1, 0, {Qt::Key_unknown, QStringLiteral("2,,")}, "12,", true},
+      {',', "1", -1, 0, {Qt::Key_unknown, QStringLiteral("34")}, "134", false},
   };
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "symbol '" << c.symbol << "', box '" << c.before << "', key "
