@@ -19,6 +19,8 @@ class Exception : public std::runtime_error {
   const void* Address() const { return address_; }
 
  private:
+  // Kept whole beside what(): a message quotes what the user typed, which may hold a 0x00
+  // byte that would cut the C string short.
   std::string message_;
   const void* address_;
 };

@@ -25,12 +25,6 @@ LocaleId& ThreadLocale() {
   return locale;
 }
 
-std::optional<std::string> NonEmptyEnv(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return std::nullopt;
-  return std::string(v);
-}
-
 // Reads KEY=value lines: "#" starts a comment line, the value may be quoted. Only a regular
 // file is read, without blocking and only its first 64 KiB: a FIFO or a device put in its
 // place must not stop the window.
@@ -106,6 +100,12 @@ std::optional<std::u32string> Decode(std::string_view bytes, const char* codeset
 }
 
 }  // namespace
+
+std::optional<std::string> NonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return std::string(v);
+}
 
 LocaleId EnvironmentLocale() {
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})

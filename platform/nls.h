@@ -12,6 +12,9 @@ namespace platform {
 
 using LocaleId = std::string;
 
+// An environment variable's value; nothing when it is unset or empty.
+std::optional<std::string> NonEmptyEnv(const char* name);
+
 // The locale that the environment names for numbers: the first set and non-empty of
 // LC_ALL, LC_NUMERIC and LANG; "C" when none is.
 LocaleId EnvironmentLocale();

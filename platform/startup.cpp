@@ -14,28 +14,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/application.h"
+#include "platform/nls.h"
 
 namespace platform {
 namespace {
 
-std::string BaseName(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// The last component of a path.
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 std::string ExecutableName() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) return BaseName(std::string(buf, static_cast<std::size_t>(n)));
+  if (n > 0) return FileName(std::string(buf, static_cast<std::size_t>(n)));
   return program_invocation_short_name;
-}
-
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
 }
 
 bool XServerAnswers() {
@@ -53,7 +47,7 @@ bool WaylandAnswers(const std::string& wayland_display) {
 
   std::string path = wayland_display;
   if (path.front() != '/') {
-    const auto runtime_dir = Env("XDG_RUNTIME_DIR");
+    const auto runtime_dir = NonEmptyEnv("XDG_RUNTIME_DIR");
     if (!runtime_dir) return false;
     path = *runtime_dir + "/" + path;
   }
@@ -80,7 +74,7 @@ std::string StartupErrorText(const std::exception& error) {
   std::uintptr_t offset = 0;
   Dl_info info{};
   if (address != nullptr && dladdr(address, &info) != 0) {
-    if (info.dli_fname != nullptr && *info.dli_fname != '\0') module = BaseName(info.dli_fname);
+    if (info.dli_fname != nullptr && *info.dli_fname != '\0') module = FileName(info.dli_fname);
     offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   } else if (address != nullptr) {
     offset = reinterpret_cast<std::uintptr_t>(address);
@@ -119,8 +113,8 @@ DisplayChoice ChooseDisplay(const std::optional<std::string>& qt_qpa_platform,
 }
 
 DisplayChoice ProbeDisplay() {
-  return ChooseDisplay(Env("QT_QPA_PLATFORM"), Env("DISPLAY"), Env("WAYLAND_DISPLAY"), XServerAnswers,
-                       WaylandAnswers);
+  return ChooseDisplay(NonEmptyEnv("QT_QPA_PLATFORM"), NonEmptyEnv("DISPLAY"), NonEmptyEnv("WAYLAND_DISPLAY"),
+                       XServerAnswers, WaylandAnswers);
 }
 
 void PrintStartupError(const std::exception& error) {
