@@ -18,6 +18,12 @@ packages=(
   fonts-liberation2 fontconfig locales locales-all
   # a private X server for tests and screenshots, and the tools that drive it
   xvfb xauth openbox xdotool xclip x11-utils imagemagick
+  # the desktop's regional formats: GIO for GNOME's setting, and the real services and
+  # clients the tests drive (a session bus, dconf, GNOME's schemas, KDE's config writer)
+  libglib2.0-dev dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas
+  libglib2.0-bin libkf5config-bin
+  # the accessibility bus and the screen readers' client library, for the tests
+  at-spi2-core python3-pyatspi
 )
 
 if [ "${CI:-}" = true ]; then
