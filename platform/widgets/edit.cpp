@@ -1,15 +1,48 @@
 #include "platform/widgets/edit.h"
 
 #include <QKeyEvent>
-#include <limits>
+#include <QValidator>
+#include <algorithm>
 
 #include "platform/codepage.h"
+#include "platform/edit_limit.h"
 
 namespace platform {
+namespace {
+
+// Keeps a box to one line. The line control asks a validator after every change of the
+// text, whatever made it: typing, paste through any road, a drop, the program's own
+// writes. Since the box held no line break or 0x00 before the change, the first one now in
+// it came with the inserted text, which ends at the caret: removing what lies from it up to
+// the caret cuts the inserted text at that character and keeps the rest of the box.
+class SingleLineValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int& pos) const override {
+    const auto is_break = [](QChar c) {
+      return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0);
+    };
+    auto first = std::find_if(input.cbegin(), input.cend(), is_break);
+    if (first == input.cend()) return Acceptable;
+    const auto cut = static_cast<int>(first - input.cbegin());
+    if (pos > cut) {
+      input.remove(cut, pos - cut);
+      pos = cut;
+    }
+    // Whatever still follows a break could not have come with one insertion: drop it too.
+    first = std::find_if(input.cbegin(), input.cend(), is_break);
+    if (first != input.cend()) input.truncate(static_cast<int>(first - input.cbegin()));
+    if (pos > input.size()) pos = static_cast<int>(input.size());
+    return Acceptable;
+  }
+};
+
+}  // namespace
 
 Edit::Edit(QWidget* parent) : QLineEdit(parent) {
-  // QLineEdit cuts its text at 32767 characters by default.
-  setMaxLength(std::numeric_limits<int>::max());
+  setMaxLength(static_cast<int>(kEditMaxLength));
+  setValidator(new SingleLineValidator(this));
 }
 
 void Edit::SetText(const QString& text) {
@@ -17,10 +50,15 @@ void Edit::SetText(const QString& text) {
 }
 
 std::optional<char> TypedCharacter(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+  const bool alt = modifiers.testFlag(Qt::AltModifier);
+  const bool ctrl_only = ctrl && !alt;
   switch (event.key()) {
-    case Qt::Key_Backspace: return '\b';
+    // With Ctrl these type other control codes: 127 (DEL) and 10 (LF).
+    case Qt::Key_Backspace: return ctrl_only ? '\x7f' : '\b';
     case Qt::Key_Return:
-    case Qt::Key_Enter: return '\r';
+    case Qt::Key_Enter: return ctrl_only ? '\n' : '\r';
     case Qt::Key_Escape: return '\x1b';
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -30,13 +68,10 @@ std::optional<char> TypedCharacter(const QKeyEvent& event) {
 
   const QList<uint> text = event.text().toUcs4();
   const char32_t first = text.isEmpty() ? 0 : static_cast<char32_t>(text.front());
-  const Qt::KeyboardModifiers modifiers = event.modifiers();
-  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-  const bool alt = modifiers.testFlag(Qt::AltModifier);
   // Ctrl with a letter: a real X server puts the control code into the text, synthesized
   // events the letter; the key code says which letter either way. Ctrl+Alt is AltGr on
   // many layouts and types what the text says.
-  if (ctrl && !alt) {
+  if (ctrl_only) {
     if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
       return static_cast<char>(event.key() - Qt::Key_A + 1);
     if (first >= 0x01 && first <= 0x1F) return static_cast<char>(first);  // Ctrl+[ and such

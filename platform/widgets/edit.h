@@ -1,6 +1,10 @@
-// Edit boxes as the class library has them: one line of plain text without a length
-// limit, and, for a box with an OnKeyPress handler, every typed character handed to that
-// handler before the box sees it.
+// Edit boxes as the class library has them: one line of plain text, and, for a box with an
+// OnKeyPress handler, every typed character handed to that handler before the box sees it.
+//
+// Like a single-line box of the original platform, a box never holds a line break or a
+// 0x00 byte: text that arrives by paste, drag and drop or middle click is cut at its first
+// CR or LF, and any text at its first 0x00. A box holds at most platform::kEditMaxLength
+// characters (platform/edit_limit.h); longer texts are cut there, whichever way they come.
 #pragma once
 
 #include <QLineEdit>
@@ -25,7 +29,9 @@ class Edit : public QLineEdit {
 // The character that a key event types, as the Windows-1252 character that Windows would
 // deliver for it: printable keys their character ("?" when Windows-1252 lacks it),
 // Backspace 8, Enter (both keys) 13, Escape 27, Ctrl with a letter the control code 1 to 26
-// whether the event carries the control code or the letter. Nothing for keys that type no
+// whether the event carries the control code or the letter, and the other control codes
+// that Ctrl types: Ctrl+Backspace 127, Ctrl+Enter 10, Ctrl+[ and its kin what the event
+// carries. Nothing for keys that type no
 // character: Tab, arrows, Home, End, Delete, function keys, a modifier alone, and Ctrl
 // with anything but a letter.
 std::optional<char> TypedCharacter(const QKeyEvent& event);
@@ -35,7 +41,7 @@ std::optional<char> TypedCharacter(const QKeyEvent& event);
 // deletes, Ctrl+V pastes); set to 0, the key does nothing at all. Keys that type no
 // character reach the box without the handler. The box takes no input-method text, which
 // would bypass the handler; text that arrives by the context menu, middle-click paste or
-// drag and drop is not filtered.
+// drag and drop is not filtered (but cut as in every box).
 class KeyPressEdit : public Edit {
   Q_OBJECT
 

@@ -1,13 +1,25 @@
-// The labels' captions and the edit boxes' texts as the handlers write them.
+// The labels' captions and the edit boxes' texts as the handlers write them, and the edge
+// of every box: one line, and no more than the bound, whichever road the text takes.
+#include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QTest>
+#include <memory>
 #include <string>
 
+#include "platform/edit_limit.h"
 #include "platform/widgets/edit.h"
 #include "platform/widgets/label.h"
 #include "window_fixture.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -79,12 +91,94 @@ TEST_F(WindowTest, WritingTheSameTextChangesNothing) {
   EXPECT_EQ(edit2->text(), QStringLiteral("1.5"));
 }
 
-TEST_F(WindowTest, TextsKeepEveryByteAndAnyLength) {
-  std::string all;
-  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
-  window.SetText(EditId::Edit4, all);
-  EXPECT_EQ(window.Text(EditId::Edit4), all);
-  const std::string long_text(40000, '7');
-  window.SetText(EditId::Edit3, long_text);
-  EXPECT_EQ(window.Text(EditId::Edit3), long_text);
+TEST_F(WindowTest, TextsKeepEveryByteButLineBreaksAndNulUpToTheBound) {
+  std::string all;  // every byte that a single-line box can hold
+  for (int c = 1; c < 256; ++c)
+    if (c != '\r' && c != '\n') all.push_back(static_cast<char>(c));
+  const std::string bound(platform::kEditMaxLength, '7');
+  const struct {
+    const char* what;
+    std::string text, held;
+  } cases[] = {
+      {"every other byte", all, all},
+      {"a line break", "12.5\r\n; x", "12.5"},
+      {"a lone LF", "1\n2", "1"},
+      {"a NUL", "1,5"s + '\0' + "9", "1,5"},
+      {"the bound", bound, bound},
+      {"over the bound", bound + "89", bound},
+  };
+  for (const auto& c : cases) {
+    for (const EditId box : {EditId::Edit1, EditId::Edit4, EditId::Edit5}) {
+      window.SetText(box, c.text);
+      EXPECT_EQ(window.Text(box), c.held) << c.what << " in box " << static_cast<int>(box) + 1;
+    }
+  }
+}
+
+namespace {
+
+// The roads by which text enters a box besides typing and the program's own writes.
+enum class Road { ContextMenu, PasteKey, Drop };
+
+void PasteBy(Road road, QLineEdit* box, const QString& text) {
+  switch (road) {
+    case Road::ContextMenu: {
+      QGuiApplication::clipboard()->setText(text);
+      std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+      QAction* paste = nullptr;
+      for (QAction* action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Paste"))) paste = action;
+      ASSERT_NE(paste, nullptr);
+      paste->trigger();
+      break;
+    }
+    case Road::PasteKey:  // Shift+Insert: no typed character, so the key filter lets it by
+      QGuiApplication::clipboard()->setText(text);
+      QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+      break;
+    case Road::Drop: {
+      QMimeData data;
+      data.setText(text);
+      const QPoint at = box->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &move);
+      QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &drop);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
+  ShowAndActivate();
+  const QString over(static_cast<int>(platform::kEditMaxLength) + 100, QLatin1Char('9'));
+  const struct {
+    const char* what;
+    QString pasted, inserted;  // into a box holding "ab"
+  } cases[] = {
+      {"CR LF", QStringLiteral("12.5\r\n; x\r\n9 , 8"), QStringLiteral("12.5")},
+      {"a lone CR", QStringLiteral("1\r2"), QStringLiteral("1")},
+      {"a NUL", QStringLiteral("7") + QChar(0) + QStringLiteral("8"), QStringLiteral("7")},
+      {"a line break first", QStringLiteral("\n5"), QString()},
+      {"over the bound", over, over.left(static_cast<int>(platform::kEditMaxLength) - 2)},
+  };
+  for (const char* name : {"Edit1", "Edit2", "Edit5"}) {
+    auto* box = Control<QLineEdit>(name);
+    box->setFocus();
+    for (const Road road : {Road::ContextMenu, Road::PasteKey, Road::Drop}) {
+      for (const auto& c : cases) {
+        box->setText(QStringLiteral("ab"));
+        box->setCursorPosition(1);  // a paste goes in at the caret, a drop where it falls
+        const int at = road == Road::Drop ? box->cursorPositionAt(box->rect().center()) : 1;
+        PasteBy(road, box, c.pasted);
+        EXPECT_EQ(box->text(), QStringLiteral("ab").insert(at, c.inserted))
+            << name << ", road " << static_cast<int>(road) << ": " << c.what;
+      }
+    }
+  }
+  EXPECT_EQ(beeps, 0);
 }

@@ -100,7 +100,6 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
     EXPECT_EQ(control->font().bold(), row.bold);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
       EXPECT_FALSE(edit->isReadOnly());
-      EXPECT_GT(edit->maxLength(), 32767);
     }
   }
   EXPECT_EQ(controls, 27);
