@@ -19,6 +19,7 @@
 #include <string>
 
 #include "datafile/datafile.h"
+#include "platform/edit_limit.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
 
   const long before = PeakRssKib();
   const auto start = std::chrono::steady_clock::now();
-  const auto fields = written ? datafile::ReadBack() : std::nullopt;
+  const auto fields = written ? datafile::ReadBack(platform::kEditMaxLength) : std::nullopt;
   const auto stop = std::chrono::steady_clock::now();
   const long after = PeakRssKib();
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "datafile/datafile.h"
+#include "platform/edit_limit.h"
 
 extern char** environ;
 
@@ -50,7 +51,7 @@ bool WriteDataFile(unsigned long long size) {
 void BM_ReadBack(benchmark::State& state) {
   const long before = PeakRssKib();
   for (auto _ : state) {
-    const auto fields = datafile::ReadBack();
+    const auto fields = datafile::ReadBack(platform::kEditMaxLength);
     if (!fields) state.SkipWithError("the data file was not read back");
     benchmark::DoNotOptimize(fields);
   }
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Both read from the page cache: one untimed pass brings the file in.
-  datafile::ReadBack();
+  datafile::ReadBack(platform::kEditMaxLength);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,56 +86,70 @@ bool LockWhole(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// The path that writing through `path` reaches: symbolic links followed to their end, which
-// may not exist yet. The replacement is renamed over that end, so links keep pointing where
-// they did.
-std::string FinalTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    for (;;) {
-      const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-      if (n < 0) ThrowCreateError();
-      if (static_cast<std::size_t>(n) < buffer.size()) {
-        buffer.resize(static_cast<std::size_t>(n));
-        break;
-      }
-      buffer.resize(buffer.size() * 2);
-    }
-    std::string link(buffer.begin(), buffer.end());
-    if (link.empty()) ThrowCreateError();
-    if (link.front() != '/') {
-      const auto slash = path.rfind('/');
-      if (slash != std::string::npos) link.insert(0, path, 0, slash + 1);
-    }
-    path = std::move(link);
-  }
-  return path;  // a loop of links: opening it fails with ELOOP
+// Whether the kernel's protected-symlinks rule lets the running user follow the link at
+// `link` (owned by `link_owner`) in the folder `folder`: in a folder that anyone may write
+// to and that is sticky, such as /tmp, only a link of the user's own or of the folder's
+// owner. Applied whatever the machine's setting, so that another user's link planted in
+// a shared folder cannot turn Save against the user's own files.
+bool MayFollowLink(const std::string& folder, uid_t link_owner) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  return !shared || link_owner == ::geteuid() || link_owner == st.st_uid;
 }
 
-// Creates a new, empty temporary file next to `target`, with mode 0666 less the umask, and
-// returns its descriptor and name.
-Fd CreateTemporary(const std::string& target, std::string& temp_path) {
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[8] = {};
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      const auto mix = static_cast<unsigned long long>(::getpid()) * 1000003ULL +
-                       static_cast<unsigned long long>(::clock()) + static_cast<unsigned>(attempt);
-      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> (8 * i));
+// The text of a symbolic link; nothing when it cannot be read.
+std::optional<std::string> LinkText(const std::string& path, std::size_t size_hint) {
+  std::string buffer(size_hint > 0 ? size_hint + 1 : 256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return buffer;
     }
-    std::string suffix;
-    for (const unsigned char r : random) suffix += kDigits[r % (sizeof kDigits - 1)];
-    temp_path = folder + "." + base + "." + suffix;
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0) return Fd(fd);
-    if (errno != EEXIST) break;
+    buffer.resize(buffer.size() * 2);
   }
-  ThrowCreateError();
+}
+
+// The path that opening `path` reaches, with every symbolic link on the way resolved here,
+// as the kernel would resolve it, and each one checked by MayFollowLink. The last part may
+// not exist yet. Save renames its new file over the end of the links, so they keep pointing
+// where they did. Nothing when a link is refused, cannot be read, or the links loop.
+std::optional<std::string> FollowLinks(const std::string& path) {
+  std::vector<std::string> rest;  // the parts still to walk, the next one last
+  const auto push_parts = [&rest](const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+      const auto slash = std::min(text.find('/', at), text.size());
+      if (slash > at) parts.emplace_back(text, at, slash - at);
+      at = slash + 1;
+    }
+    rest.insert(rest.end(), parts.rbegin(), parts.rend());
+  };
+  std::string resolved = !path.empty() && path.front() == '/' ? "/" : "";
+  push_parts(path);
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part == ".") continue;
+    const std::string folder = resolved.empty() ? "." : resolved;
+    std::string next = resolved.empty() ? part : (resolved.back() == '/' ? resolved : resolved + "/") + part;
+    struct stat st {};
+    if (part == ".." || ::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // No link: a folder, the file, or something missing, which opening will report.
+      resolved = std::move(next);
+      continue;
+    }
+    if (++links > 40 || !MayFollowLink(folder, st.st_uid)) return std::nullopt;
+    const auto target = LinkText(next, static_cast<std::size_t>(st.st_size));
+    if (!target || target->empty()) return std::nullopt;
+    if (target->front() == '/') resolved = "/";
+    push_parts(*target);
+  }
+  return resolved.empty() ? std::string(".") : resolved;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -144,10 +162,47 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The temporary file, removed again unless it was renamed over the target.
+// A name for a temporary file next to `target` that is free at the moment of asking.
+std::string TemporaryName(const std::string& target, int attempt) {
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[8] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    const auto mix = static_cast<unsigned long long>(::getpid()) * 1000003ULL +
+                     static_cast<unsigned long long>(::clock()) + static_cast<unsigned>(attempt);
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> (8 * i));
+  }
+  std::string suffix;
+  for (const unsigned char r : random) suffix += kDigits[r % (sizeof kDigits - 1)];
+  return folder + "." + base + "." + suffix;
+}
+
+// The new contents on their way to replace the target, in the target's folder with mode
+// 0666 less the umask. Where the file system allows it the file has no name while it is
+// written (O_TMPFILE), so a crash in the middle leaves nothing behind; it gets a name
+// only once complete and on disk, just before the rename. Elsewhere it is a named file
+// from the start, removed again on every failure.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) : fd_(CreateTemporary(target, path_)) {}
+  explicit TemporaryFile(const std::string& target) : target_(target) {
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    fd_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd_.valid()) return;
+    // Kernels and file systems without O_TMPFILE answer with one of these.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowCreateError();
+    for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
+      path_ = TemporaryName(target, attempt);
+      fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+      if (!fd_.valid() && errno != EEXIST) break;
+    }
+    if (!fd_.valid()) {
+      path_.clear();
+      ThrowCreateError();
+    }
+  }
   ~TemporaryFile() {
     fd_.Reset();
     if (!path_.empty()) ::unlink(path_.c_str());
@@ -156,15 +211,34 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   int fd() const { return fd_.get(); }
-  bool Close() { return fd_.Close(); }
-  bool RenameOver(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+
+  // Gives the complete file its name beside the target (an unnamed file only), closes it
+  // and renames it over the target.
+  bool Replace() {
+    if (path_.empty() && !LinkUnnamed()) return false;
+    if (!fd_.Close()) return false;
+    if (::rename(path_.c_str(), target_.c_str()) != 0) return false;
     path_.clear();
     return true;
   }
 
  private:
-  std::string path_;
+  bool LinkUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryName(target_, attempt);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          ::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        path_ = std::move(name);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  std::string target_;
+  std::string path_;  // the file's name, once it has one
   Fd fd_;
 };
 
@@ -182,14 +256,16 @@ bool InDosDateRange(time_t mtime) {
 
 void Save(const std::string& entry) {
   const std::string block = FileBlock(entry);
-  const std::string target = FinalTarget(kFileName);
+  const auto target = FollowLinks(kFileName);
+  if (!target) ThrowCreateError();
 
   // The old file stays as it is until the new one is complete: the block goes to a
   // temporary file next to it, which replaces it by rename. Replacing the file needs only
   // a writable folder, so a file that could not be opened for writing is refused first, as
   // a plain create-or-truncate would refuse it; and the exclusive lock shuts out other
-  // writers and readers that lock, as the file's sharing does.
-  Fd old_file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  // writers and readers that lock, as the file's sharing does. O_NOFOLLOW: a link put in
+  // the target's place since its links were checked is refused, not followed.
+  Fd old_file(::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
   mode_t old_mode = 0;
   if (old_file.valid()) {
     struct stat st {};
@@ -200,30 +276,39 @@ void Save(const std::string& entry) {
     ThrowCreateError();
   }
 
-  TemporaryFile temp(target);
+  TemporaryFile temp(*target);
   if (old_file.valid() && ::fchmod(temp.fd(), old_mode) != 0) ThrowCreateError();
-  if (!WriteAll(temp.fd(), block) || ::fsync(temp.fd()) != 0 || !temp.Close() ||
-      !temp.RenameOver(target)) {
-    ThrowWriteError();
-  }
+  if (!WriteAll(temp.fd(), block) || ::fsync(temp.fd()) != 0 || !temp.Replace()) ThrowWriteError();
   // The lock on the old file ends here, after the rename, when its descriptor closes.
 }
 
-std::optional<Fields> ReadBack() {
+std::optional<Fields> ReadBack(std::size_t max_field) {
+  std::optional<Fields> fields;
   try {
+    // Links are followed as Save follows them; one that Save would refuse counts as a file
+    // that cannot be opened.
+    const auto path = FollowLinks(kFileName);
+    if (!path) return std::nullopt;
     struct stat st {};
-    if (::stat(kFileName, &st) != 0 || !S_ISREG(st.st_mode) || !InDosDateRange(st.st_mtim.tv_sec))
+    if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !InDosDateRange(st.st_mtim.tv_sec))
       return std::nullopt;
     // O_NONBLOCK: should a FIFO have taken the file's place since the test, opening it
     // must not hang the window.
-    const Fd fd(::open(kFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!fd.valid()) return std::nullopt;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (!LockWhole(fd.get(), F_RDLCK)) return std::nullopt;
-    return ReadLastDataLine(fd.get(), static_cast<std::uint64_t>(st.st_size));
+    // A line cut after 2 * max_field + 2 bytes still shows whether a field is too long: its
+    // two fields then hold at least 2 * max_field + 1 bytes between them.
+    const std::size_t max_line =
+        max_field < (SIZE_MAX - 2) / 2 ? 2 * max_field + 2 : SIZE_MAX;
+    fields = ReadLastDataLine(fd.get(), static_cast<std::uint64_t>(st.st_size), max_line);
   } catch (...) {
     return std::nullopt;
   }
+  if (fields && (fields->first.size() > max_field || fields->second.size() > max_field))
+    throw platform::EReadError("Line too long");
+  return fields;
 }
 
 void OpenWithShell() {

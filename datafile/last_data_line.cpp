@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -97,7 +99,8 @@ bool LastDataLineScanner::Feed(std::string_view bytes) {
         break;
       }
       if (!HasSemicolon(before + 1, line_end)) {
-        last_data_.assign(before + 1, line_end);
+        last_data_.assign(before + 1,
+                          std::min(static_cast<std::size_t>(line_end - (before + 1)), max_line_));
         have_data_ = true;
         // The unfinished line ended in this piece too, before a later data line.
         line_.clear();
@@ -125,8 +128,8 @@ void LastDataLineScanner::AppendToLine(const char* begin, const char* end) {
   if (HasSemicolon(begin, end)) {
     comment_ = true;
     line_.clear();
-  } else {
-    line_.append(begin, end);
+  } else if (line_.size() < max_line_) {
+    line_.append(begin, std::min(static_cast<std::size_t>(end - begin), max_line_ - line_.size()));
   }
 }
 
@@ -146,9 +149,9 @@ std::optional<Fields> LastDataLineScanner::Finish() {
   return SplitDataLine(last_data_);
 }
 
-std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit) {
+std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit, std::size_t max_line) {
   std::vector<char> buffer(kChunkSize);
-  LastDataLineScanner scanner;
+  LastDataLineScanner scanner(max_line);
   std::uint64_t remaining = limit;
   while (remaining > 0) {
     const std::size_t want = remaining < buffer.size() ? static_cast<std::size_t>(remaining)

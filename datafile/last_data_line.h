@@ -1,8 +1,9 @@
 // The reader's core: finds the last data line of the data file's bytes as they stream by.
 //
 // A user may paste a million lines into the file in an editor, so the bytes are never held
-// whole: the scanner keeps only the line being read and the last data line seen, and memory
-// stays bounded by the longest line, not by the file. Only the last data line matters, so
+// whole: the scanner keeps only the line being read and the last data line seen, each cut
+// to a given length, so memory stays bounded whatever the file holds: a line of gigabytes
+// without a line end included. Only the last data line matters, so
 // each piece is searched from its end backwards: the lines before the last data line of a
 // piece are never looked at, and a file of short lines costs little more than one pass of
 // memchr over its bytes.
@@ -29,6 +30,10 @@ Fields SplitDataLine(std::string_view line);
 
 class LastDataLineScanner {
  public:
+  // Lines longer than max_line bytes are kept only up to their first max_line bytes (a ';'
+  // further on still makes the line a comment).
+  explicit LastDataLineScanner(std::size_t max_line) : max_line_(max_line) {}
+
   // Takes the next bytes of the text, cut anywhere. Returns false once a 0x00 byte has ended
   // the text; bytes fed after that are ignored.
   bool Feed(std::string_view bytes);
@@ -43,6 +48,7 @@ class LastDataLineScanner {
   // The line being read has ended.
   void EndLine();
 
+  std::size_t max_line_;
   bool ended_ = false;     // a 0x00 byte ended the text
   bool after_cr_ = false;  // the last byte taken was a CR: a LF next belongs to it
   bool in_line_ = false;   // bytes of an unfinished line have been taken
@@ -53,8 +59,9 @@ class LastDataLineScanner {
 };
 
 // Reads at most `limit` bytes from `fd`, in chunks, and gives the fields of the last data
-// line among them. A read that fails or ends early ends the text where it stopped: what was
-// read is used. Throws nothing but std::bad_alloc.
-std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit);
+// line among them, that line cut to its first max_line bytes. A read that fails or ends
+// early ends the text where it stopped: what was read is used. Throws nothing but
+// std::bad_alloc.
+std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit, std::size_t max_line);
 
 }  // namespace datafile

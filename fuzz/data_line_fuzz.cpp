@@ -1,11 +1,15 @@
 // Fuzzes the data-file reader with any bytes cut into any chunks.
 //
 // Input: the first two bytes seed the chunk sizes and the third the read limit; the rest is
-// the file. The scanner fed in chunks must find what it finds when fed the whole at once,
-// and ReadLastDataLine over a file with a read limit what the scanner finds in the bytes
-// before the limit. The fields rejoined are one whole line of the input: no line end, no
-// 0x00 and no ';' inside, the first field without a comma. The run's memory limits
-// (-malloc_limit_mb, -rss_limit_mb) catch a reader that keeps more than a line or two.
+// the file. The first byte also chooses the longest line kept (its high bit clear: its low
+// seven bits; set: no cut). The scanner fed in chunks must find what it finds when fed the
+// whole at once, and ReadLastDataLine over a file with a read limit what the scanner finds
+// in the bytes before the limit. The fields rejoined are one whole line of the input: no
+// line end, no 0x00 and no ';' inside, the first field without a comma. A cut line gives
+// the fields of its beginning, and a field is longer than half the cut (less one) exactly
+// when it was before the cut: that is how Read Back tells a line too long for its boxes.
+// The run's memory limits (-malloc_limit_mb, -rss_limit_mb) catch a reader that keeps more
+// than a line or two.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,10 +37,32 @@ bool Same(const std::optional<Fields>& x, const std::optional<Fields>& y) {
   return !x || (x->first == y->first && x->second == y->second);
 }
 
-std::optional<Fields> ScanWhole(std::string_view text) {
-  datafile::LastDataLineScanner scanner;
+constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
+
+std::optional<Fields> ScanWhole(std::string_view text, std::size_t max_line = kNoCut) {
+  datafile::LastDataLineScanner scanner(max_line);
   scanner.Feed(text);
   return scanner.Finish();
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The fields of a line cut to max_line bytes against the fields of the whole line.
+void CheckCut(const std::optional<Fields>& cut, const std::optional<Fields>& whole, std::size_t max_line) {
+  if (cut.has_value() != whole.has_value()) Fail("cutting lines changed whether there is a data line");
+  if (!cut) return;
+  if (cut->first.size() + cut->second.size() > max_line) Fail("a cut line kept more than its bound");
+  if (whole->first.size() + whole->second.size() + 1 <= max_line && !Same(cut, whole))
+    Fail("a line within the bound was cut");
+  if (!StartsWith(whole->first, cut->first) || !StartsWith(whole->first + whole->second, cut->first + cut->second))
+    Fail("a cut line is no beginning of the whole line");
+  if (max_line >= 2) {
+    const std::size_t field = (max_line - 2) / 2;
+    const auto too_long = [field](const Fields& f) { return f.first.size() > field || f.second.size() > field; };
+    if (too_long(*cut) != too_long(*whole)) Fail("a cut line hides or invents a field that is too long");
+  }
 }
 
 // Whether `line` stands in `text` as a whole line: after the start or a line end, before
@@ -68,12 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t chunk_seed = static_cast<std::uint32_t>(data[0]) << 8 | data[1];
   const std::size_t limit_byte = data[2];
   const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::size_t max_line = (data[0] & 0x80) != 0 ? kNoCut : (data[0] & 0x7F);
 
-  const auto whole = ScanWhole(text);
-  CheckFields(whole, text);
+  const auto uncut = ScanWhole(text);
+  CheckFields(uncut, text);
+  const auto whole = ScanWhole(text, max_line);
+  if (max_line != kNoCut) CheckCut(whole, uncut, max_line);
 
   // The same bytes in chunks of 0 to 15 bytes, sizes drawn from the seed.
-  datafile::LastDataLineScanner chunked;
+  datafile::LastDataLineScanner chunked(max_line);
   std::size_t at = 0;
   bool going = true;
   while (at < text.size()) {
@@ -94,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::size_t limit = limit_byte == 255 ? text.size() + 1 : limit_byte;
-  const auto read = datafile::ReadLastDataLine(fd, limit);
+  const auto read = datafile::ReadLastDataLine(fd, limit, max_line);
   close(fd);
-  if (!Same(read, ScanWhole(text.substr(0, std::min(limit, text.size())))))
+  if (!Same(read, ScanWhole(text.substr(0, std::min(limit, text.size())), max_line)))
     Fail("the file reader disagrees with the scanner over the bytes before its limit");
   return 0;
 }

@@ -45,6 +45,8 @@ TARVIK_EXCEPTION_CLASS(EFCreateError, EStreamError)
 TARVIK_EXCEPTION_CLASS(EFOpenError, EStreamError)
 // "Stream write error"
 TARVIK_EXCEPTION_CLASS(EWriteError, EStreamError)
+// "Line too long": a line read holds more than its reader can take
+TARVIK_EXCEPTION_CLASS(EReadError, EStreamError)
 
 #undef TARVIK_EXCEPTION_CLASS
 

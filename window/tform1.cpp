@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "datafile/datafile.h"
+#include "platform/edit_limit.h"
 #include "platform/exceptions.h"
 #include "settings/dec_symbol.h"
 #include "window/numbers.h"
@@ -65,7 +66,8 @@ void TForm1::Button1Click(TObject*) { datafile::Save(window_.Text(EditId::Edit1)
 void TForm1::Button2Click(TObject*) { datafile::OpenWithShell(); }
 
 void TForm1::Button3Click(TObject*) {
-  if (const auto fields = datafile::ReadBack()) {
+  // A field longer than a box can hold is reported, and neither box changes.
+  if (const auto fields = datafile::ReadBack(platform::kEditMaxLength)) {
     window_.SetText(EditId::Edit2, fields->first);
     window_.SetText(EditId::Edit3, fields->second);
   }

@@ -1,8 +1,10 @@
 // Runs one Save of the data file under conditions that a test process must not impose on
-// itself: a limit on the size of the files it writes (a full disk), and another user id (so
-// that permission bits stop writes even when the tests run as root).
+// itself: a limit on the size of the files it writes (a full disk, or with --fsize-kill
+// the kernel killing the process at the write that crosses it: a crash in the middle of
+// Save), and another user id (so that permission bits stop writes even when the tests run
+// as root).
 //
-//   tarvik_datafile_helper [--fsize-limit=BYTES] [--uid=UID] save ENTRY
+//   tarvik_datafile_helper [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] save ENTRY
 //
 // Prints "ok", or the class name and message of the exception that Save raised, on standard
 // output. Exit code 0 after success, 1 after an exception, 2 after a wrong call or a failed
@@ -35,9 +37,11 @@ int main(int argc, char** argv) {
   int i = 1;
   for (; i < argc; ++i) {
     const char* value = nullptr;
-    if (StartsWith(argv[i], "--fsize-limit=", &value)) {
-      // Writing beyond the limit then fails with EFBIG instead of killing the process.
-      std::signal(SIGXFSZ, SIG_IGN);
+    const bool kill = StartsWith(argv[i], "--fsize-kill=", &value);
+    if (kill || StartsWith(argv[i], "--fsize-limit=", &value)) {
+      // Without --fsize-kill, writing beyond the limit fails with EFBIG instead of killing
+      // the process.
+      std::signal(SIGXFSZ, kill ? SIG_DFL : SIG_IGN);
       const rlimit limit{std::strtoull(value, nullptr, 10), RLIM_INFINITY};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         std::perror("setrlimit");
@@ -54,7 +58,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc - i != 2 || std::strcmp(argv[i], "save") != 0) {
-    std::fprintf(stderr, "usage: %s [--fsize-limit=BYTES] [--uid=UID] save ENTRY\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] save ENTRY\n",
+                 argv[0]);
     return 2;
   }
   try {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -42,6 +44,9 @@ const std::string kComments =
     ";  \r\n";
 
 const std::string kCreateError = "Cannot create file PointCommaTest.TXT";
+
+// A field bound that no test file reaches, for tests about other things than the bound.
+constexpr std::size_t kAnyLength = std::size_t{1} << 40;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -76,6 +81,15 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 
 std::string Describe(const std::optional<Fields>& f) {
   return f ? "[" + f->first + "][" + f->second + "]" : "nothing";
+}
+
+// A field of /proc/self/status in KiB ("VmHWM": the peak resident size).
+long StatusKiB(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  return -1;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -142,7 +156,7 @@ TEST_P(SaveAndReadBack, WritesTheLayoutByteForByteAndReadsItsDataLine) {
   EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + bytes}}))
       << "no temporary file is left beside it";
 
-  const auto fields = datafile::ReadBack();
+  const auto fields = datafile::ReadBack(kAnyLength);
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ(fields->first, c.first);
   EXPECT_EQ(fields->second, c.second);
@@ -158,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataFile, SavedEntryWithSemicolonIsReadAsComment) {
   datafile::Save("1;5");
   EXPECT_EQ(ReadFile(kFileName), Block("1;5"));
-  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing");
+  EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -211,13 +225,13 @@ class Reader : public DataFile, public ::testing::WithParamInterface<ReadCase> {
 
 TEST_P(Reader, ReadBackGivesLastDataLine) {
   WriteFile(kFileName, GetParam().bytes);
-  ExpectFields(datafile::ReadBack(), GetParam().expected);
+  ExpectFields(datafile::ReadBack(kAnyLength), GetParam().expected);
 }
 
 TEST_P(Reader, ScannerGivesTheSameWhereverTheBytesAreCut) {
   const std::string& bytes = GetParam().bytes;
   for (std::size_t piece = 1; piece <= 4; ++piece) {
-    datafile::LastDataLineScanner scanner;
+    datafile::LastDataLineScanner scanner(kAnyLength);
     for (std::size_t at = 0; at < bytes.size(); at += piece)
       scanner.Feed(std::string_view(bytes).substr(at, piece));
     SCOPED_TRACE("pieces of " + std::to_string(piece));
@@ -236,7 +250,7 @@ TEST_F(DataFile, ReadsALargeFileWithLinesLongerThanAReadChunk) {
   bytes += first + "," + second + "\r";
   bytes += "\n" + std::string(400000, 'c') + ";\r\n";  // a long comment after it
   WriteFile(kFileName, bytes);
-  const auto fields = datafile::ReadBack();
+  const auto fields = datafile::ReadBack(kAnyLength);
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ(fields->first, first);
   EXPECT_EQ(fields->second, second);
@@ -245,14 +259,74 @@ TEST_F(DataFile, ReadsALargeFileWithLinesLongerThanAReadChunk) {
 // ---------------------------------------------------------------------------------------
 // What Read Back counts as absent.
 
+// A field longer than the boxes can hold is reported, whatever the rest of the file holds.
+TEST_F(DataFile, ReadBackRefusesAFieldLongerThanTheBound) {
+  constexpr std::size_t kField = 8;
+  const std::string at(kField, '1');
+  const std::string over(kField + 1, '2');
+  const struct {
+    const char* what;
+    std::string last_lines;
+    std::optional<Fields> read;  // nothing here: "Line too long"
+  } cases[] = {
+      {"both fields at the bound", at + "," + at + "\r\n", F(at, at)},
+      {"first field over", over + ",1\r\n", std::nullopt},
+      {"second field over", "1," + over + "\r\n", std::nullopt},
+      {"both fields at the bound, more after the cut", at + "," + at + "\r\n" + at + "," + at + "3\r\n",
+       std::nullopt},
+      {"no comma, over", over + "\r\n", std::nullopt},
+      {"no comma, line end missing", std::string(1000, '4'), std::nullopt},
+      {"a long line before the last", over + over + "\r\n1,2\r\n", F("1", "2")},
+      {"a long comment after the last", "1,2\r\n" + over + over + ";\r\n", F("1", "2")},
+  };
+  for (const auto& c : cases) {
+    WriteFile(kFileName, kComments + c.last_lines);
+    if (c.read) {
+      ExpectFields(datafile::ReadBack(kField), c.read);
+      continue;
+    }
+    try {
+      datafile::ReadBack(kField);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const platform::EReadError& e) {
+      EXPECT_EQ(e.Message(), "Line too long") << c.what;
+    }
+  }
+}
+
+// The reader keeps a cut of the line, not the line: a gigabyte without a line end costs it
+// no more memory than a short line.
+TEST(LastDataLine, AGigabyteLineCostsNoMemory) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::thread writer([fd = pipe_fds[1]] {
+    const std::string piece(kMiB, '7');
+    for (int i = 0; i < 1024; ++i)
+      if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) break;
+    ::close(fd);
+  });
+  // Peak memory from here on: writing 5 resets the peak to the current size.
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long before = StatusKiB("VmHWM");
+
+  const auto fields = datafile::ReadLastDataLine(pipe_fds[0], UINT64_MAX, 100);
+
+  const long growth = StatusKiB("VmHWM") - before;
+  writer.join();
+  ::close(pipe_fds[0]);
+  ExpectFields(fields, F("", std::string(100, '7')));
+  EXPECT_LT(growth, 16 * 1024) << "KiB of peak memory growth";
+}
+
 TEST_F(DataFile, ReadBackIgnoresWhatIsNoRegularFile) {
-  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing") << "no file";
+  EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing") << "no file";
   ASSERT_EQ(::mkdir(kFileName, 0777), 0);
-  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing") << "a folder";
+  EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing") << "a folder";
   ASSERT_EQ(::rmdir(kFileName), 0);
   // Opening a FIFO without a writer would hang the window.
   ASSERT_EQ(::mkfifo(kFileName, 0666), 0);
-  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing") << "a FIFO";
+  EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing") << "a FIFO";
 }
 
 struct MtimeCase {
@@ -300,7 +374,7 @@ TEST_P(ModificationTime, ReadBackSeesOnlyFilesWithADosDate) {
   struct stat st {};
   ASSERT_EQ(::stat(kFileName, &st), 0);
   ASSERT_EQ(st.st_mtim.tv_sec, when) << "the file system cannot hold this time";
-  ExpectFields(datafile::ReadBack(), c.present ? F("1", "2") : std::nullopt);
+  ExpectFields(datafile::ReadBack(kAnyLength), c.present ? F("1", "2") : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,12 +458,12 @@ TEST_P(LockedFile, SaveCannotCreateAndReadBackFollowsTheSharing) {
     EXPECT_EQ(e.Message(), kCreateError);
   }
   EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + old}}));
-  ExpectFields(datafile::ReadBack(),
+  ExpectFields(datafile::ReadBack(kAnyLength),
                GetParam().readers_allowed ? F("1.5 ", " 1.5") : std::nullopt);
 
   holder.Release();
   datafile::Save("2.5");
-  ExpectFields(datafile::ReadBack(), F("2.5 ", " 2.5"));
+  ExpectFields(datafile::ReadBack(kAnyLength), F("2.5 ", " 2.5"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -421,7 +495,7 @@ TEST_P(CannotCreate, SaveFailsAndChangesNothing) {
     EXPECT_EQ(e.Message(), kCreateError);
   }
   EXPECT_EQ(Snapshot("."), before);
-  EXPECT_EQ(Describe(datafile::ReadBack()), "nothing");
+  EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -513,6 +587,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"PartWrittenNoOldFile", false, "100"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class KilledSave : public DataFile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledSave, LeavesNothingButTheOldFile) {
+  // The kernel kills the helper at the write that crosses the size limit, half way through
+  // the new contents: nothing of them may remain under any name.
+  if (GetParam()) WriteFile(kFileName, Block("1.5"));
+  const auto before = Snapshot(".");
+
+  const auto r = RunHelper({"--fsize-kill=100", "save", "12.5"});
+
+  EXPECT_EQ(r.exit_code, 128 + SIGXFSZ) << r.output;
+  EXPECT_EQ(Snapshot("."), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(OldFile, KilledSave, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OverOldFile" : "NoOldFile"; });
+
 TEST_F(DataFile, HelperSavesWhenNothingStandsInTheWay) {
   // The counterpart of the failures below: the same user, the same folder, a writable file.
   ASSERT_EQ(::chmod(".", 0777), 0);
@@ -585,12 +676,77 @@ TEST_P(SymbolicLink, KeepsPointingWhereItDid) {
   EXPECT_EQ(fs::read_symlink("real/step"), "data.txt");
   EXPECT_EQ(ReadFile("real/data.txt"), Block("3.5"));
   EXPECT_EQ(Snapshot("real").size(), 2u) << "the link and the file, no temporary file";
-  ExpectFields(datafile::ReadBack(), F("3.5 ", " 3.5"));
+  ExpectFields(datafile::ReadBack(kAnyLength), F("3.5 ", " 3.5"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, SymbolicLink,
     ::testing::Values(LinkCase{"ExistingTarget", true}, LinkCase{"DanglingTarget", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A link planted in a shared sticky folder, such as /tmp, is followed only where the
+// kernel's protected-symlinks rule would follow it, whatever the machine's setting. Links
+// of other owners need root to make: those cases are skipped for other users.
+struct SharedFolderCase {
+  const char* name;
+  mode_t folder_mode;
+  uid_t folder_owner;  // 0: the running user
+  uid_t link_owner;    // 0: the running user
+  bool followed;
+};
+void PrintTo(const SharedFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedFolderLink : public DataFile, public ::testing::WithParamInterface<SharedFolderCase> {};
+
+TEST_P(SharedFolderLink, IsFollowedOnlyWhereTheKernelRuleAllows) {
+  const SharedFolderCase& c = GetParam();
+  const uid_t me = ::geteuid();
+  const uid_t folder_owner = c.folder_owner != 0 ? c.folder_owner : me;
+  const uid_t link_owner = c.link_owner != 0 ? c.link_owner : me;
+  if ((folder_owner != me || link_owner != me) && me != 0) GTEST_SKIP() << "needs root to give files away";
+
+  ASSERT_EQ(::mkdir("private", 0700), 0);
+  const std::string secret = dir_ + "/private/secret.txt";
+  const std::string secret_bytes = "my data, 1\r\n";
+  WriteFile(secret, secret_bytes);
+  ASSERT_EQ(::mkdir("shared", 0777), 0);
+  ASSERT_EQ(::chmod("shared", c.folder_mode), 0);
+  ASSERT_EQ(::symlink(secret.c_str(), ("shared/"s + kFileName).c_str()), 0);
+  ASSERT_EQ(::lchown(("shared/"s + kFileName).c_str(), link_owner, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chown("shared", folder_owner, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chdir("shared"), 0);
+
+  if (c.followed) {
+    ExpectFields(datafile::ReadBack(kAnyLength), F("my data", " 1"));
+    datafile::Save("2.5");
+    EXPECT_EQ(ReadFile(secret), Block("2.5"));
+    EXPECT_EQ(fs::read_symlink(kFileName), secret);
+  } else {
+    EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
+    try {
+      datafile::Save("2.5");
+      ADD_FAILURE() << "Save wrote through another user's link";
+    } catch (const platform::EFCreateError& e) {
+      EXPECT_EQ(e.Message(), kCreateError);
+    }
+    EXPECT_EQ(ReadFile(secret), secret_bytes);
+  }
+  EXPECT_EQ(Snapshot(dir_ + "/private").size(), 1u) << "no temporary file beside the target";
+}
+
+constexpr uid_t kOther = 65534;       // nobody
+constexpr uid_t kFolderOwner = 65533;
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, SharedFolderLink,
+    ::testing::Values(
+        SharedFolderCase{"AnotherUsersLinkInStickyFolder", 01777, 0, kOther, false},
+        SharedFolderCase{"AnotherUsersLinkInForeignStickyFolder", 01777, kFolderOwner, kOther, false},
+        SharedFolderCase{"OwnLinkInStickyFolder", 01777, 0, 0, true},
+        SharedFolderCase{"OwnLinkInForeignStickyFolder", 01777, kFolderOwner, 0, true},
+        SharedFolderCase{"FolderOwnersLinkInStickyFolder", 01777, kFolderOwner, kFolderOwner, true},
+        SharedFolderCase{"AnotherUsersLinkInFolderNotSticky", 0777, 0, kOther, true},
+        SharedFolderCase{"AnotherUsersLinkInStickyFolderNotWorldWritable", 01775, 0, kOther, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
