@@ -13,7 +13,7 @@ packages=(
   # compiler and build
   g++ make cmake pkg-config
   # toolkit and tests
-  qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
+  qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libx11-dev
   # the window's font and the locales the program and its tests use
   fonts-liberation2 fontconfig locales locales-all
   # a private X server for tests and screenshots, and the tools that drive it

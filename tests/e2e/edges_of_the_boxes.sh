@@ -1,0 +1,103 @@
+#!/bin/bash
+# What can enter the boxes on a real X server, whatever the user or a file throws at them:
+# Ctrl+Backspace types a control code that the entry's filter refuses with one beep; a
+# pasted text with line breaks or a data line too long for a box cannot change the data
+# file's lines nor freeze the window.
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_start_x
+
+# Every bell of the server, one line each.
+bells="$E2E_TMP/bells"
+"$TARVIK_BUILD_DIR/tests/helpers/tarvik_bell_watch" >"$bells" &
+E2E_PIDS+=($!)
+e2e_wait_until 15 grep -q '^ready$' "$bells" || e2e_fail "the bell watch did not start"
+bell_count() { grep -c '^bell$' "$bells"; }
+
+e2e_start_program LC_ALL=C.UTF-8
+win=$(e2e_wait_main_window) || exit 1
+
+edit1=(65 166) save=(128 215) readback=(236 270) edit2=(51 268) edit3=(145 268) edit5=(224 110)
+file="$E2E_WORK/PointCommaTest.TXT"
+
+box_text() {
+  printf '' | xclip -selection clipboard
+  e2e_click "$win" "$1" "$2"
+  e2e_key ctrl+a ctrl+c
+  xclip -o -selection clipboard 2>/dev/null
+}
+
+# A middle click, the X way to paste the primary selection. The pointer goes away and back
+# first: --sync waits for a move, and it may stand on the spot already.
+middle_click() {
+  xdotool mousemove --sync --window "$win" 1 1 mousemove --sync --window "$win" "$1" "$2" click 2 \
+    mousemove --sync --window "$win" 1 1
+}
+
+# The data line that Save writes for the entry box as it stands.
+saved_line() {
+  rm -f "$file"
+  e2e_click "$win" "${save[@]}"
+  e2e_wait_until 15 test -s "$file" || e2e_fail "Save wrote no file"
+  tail -n 1 "$file"
+}
+
+# Ctrl+Backspace: refused, one beep, the entry unchanged (no word deleted).
+e2e_click "$win" "${edit1[@]}"
+xdotool type --delay 60 '12'
+e2e_wait_until 5 test "$(bell_count)" -eq 0 || e2e_fail "a bell before Ctrl+Backspace"
+e2e_key ctrl+BackSpace
+e2e_wait_until 15 test "$(bell_count)" -eq 1 || e2e_fail "$(bell_count) bells after Ctrl+Backspace"
+e2e_expect_eq "$(saved_line)" $'12 , 12\r' "the entry after Ctrl+Backspace"
+e2e_expect_eq "$(bell_count)" 1 "bells after Ctrl+Backspace and Save"
+
+# A spreadsheet cell on the primary selection, middle-clicked into the emptied entry: the
+# line end stays out, and so do the lines after it.
+e2e_click "$win" "${edit1[@]}"
+e2e_key End BackSpace BackSpace
+printf '12.5\r\n; x\r\n9 , 8\n' | xclip -selection primary
+middle_click "${edit1[@]}"
+e2e_expect_eq "$(saved_line)" $'12.5 , 12.5\r' "the data line after a middle-click paste"
+e2e_expect_eq "$(wc -l <"$file" | tr -d ' ')" 6 "lines in the file"
+
+# The same into the other boxes: each holds the first line only.
+for box in edit5 edit2 edit3; do
+  declare -n at=$box
+  e2e_click "$win" "${at[@]}"
+  e2e_key ctrl+a BackSpace
+  printf '1.5\r\n; x' | xclip -selection primary
+  middle_click "${at[@]}"
+  e2e_expect_eq "$(box_text "${at[@]}")" "1.5" "$box after a middle-click paste"
+done
+
+# A data line whose first field is one character longer than a box can hold: the error
+# box, and neither box changes. The last data line is 64 KiB long.
+bound=32767
+{ printf '; a comment\r\n'; head -c $((bound + 1)) /dev/zero | tr '\0' '7'; printf ' , 2\r\n'; } >"$file"
+peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$E2E_PID/status"; }
+before=$(peak_kib)
+e2e_click "$win" "${readback[@]}"
+box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
+e2e_activate "$box"
+printf '' | xclip -selection clipboard
+e2e_key ctrl+c
+copied=$(xclip -o -selection clipboard 2>/dev/null)
+[[ "$copied" == *$'\nLine too long.\n'* ]] || e2e_fail "error box text: '$copied'"
+e2e_key Return
+e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error box stayed open"
+e2e_expect_eq "$(box_text "${edit2[@]}")" "1.5" "Edit2 after a line too long"
+e2e_expect_eq "$(box_text "${edit3[@]}")" "1.5" "Edit3 after a line too long"
+
+# A field of exactly the bound goes in whole and costs little.
+{ head -c $bound /dev/zero | tr '\0' '7'; printf ',2\r\n'; } >"$file"
+e2e_click "$win" "${readback[@]}"
+got=$(box_text "${edit2[@]}")
+e2e_expect_eq "${#got}" $bound "length of Edit2 after a field of the bound's length"
+e2e_expect_eq "$(box_text "${edit3[@]}")" "2" "Edit3 beside a field of the bound's length"
+growth=$(($(peak_kib) - before))
+((growth < 65536)) || e2e_fail "peak memory grew by $growth KiB"
+
+e2e_click "$win" 44 363
+e2e_wait_exit 15
+e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
+e2e_expect_silent
