@@ -19,7 +19,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_BUILD_TESTS=OFF
 fi
 cmake --build "$build" -j"$(nproc)" --target TarvikProject numbers_bench readback_bench \
-  readback_vs_wc_bench bare_window bare_text_window startup_bench
+  readback_vs_wc_bench bare_window bare_text_window startup_bench edit_bound_bench
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-bench.XXXXXX")
 pids=()
@@ -72,12 +72,19 @@ display=":$(head -n1 "$tmp/displayfd")"
   "$build/bench/startup_bench" "$runs" "Tarvik Demo" "$build/app/TarvikProject" \
     "Bare Window" "$build/bench/bare_window" \
     "Bare Text Window" "$build/bench/bare_text_window" >"$tmp/startup.txt"
+  # An edit box at its bound, and at the lengths around it for the notes.
+  "$build/bench/edit_bound_bench" 32767 >"$tmp/edit.txt"
+  "$build/bench/edit_bound_bench" >"$tmp/edit_sweep.txt"
 )
 pids+=("$(cat "$tmp/openbox.pid")")
 field() { awk -v p="$1" -v k="$2" '$1 == p { for (i = 2; i < NF; i++) if ($i == k) print $(i + 1) }' "$tmp/startup.txt"; }
 app_ms=$(field "$build/app/TarvikProject" median_ms); bare_ms=$(field "$build/bench/bare_window" median_ms)
 app_kib=$(field "$build/app/TarvikProject" median_peak_kib); bare_kib=$(field "$build/bench/bare_window" median_peak_kib)
 text_ms=$(field "$build/bench/bare_text_window" median_ms); text_kib=$(field "$build/bench/bare_text_window" median_peak_kib)
+
+# "length N set S ms type T ms copy C ms growth G KiB"
+edit_ms=$(awk '{ m = $4; if ($7 > m) m = $7; if ($10 > m) m = $10; print m }' "$tmp/edit.txt")
+edit_kib=$(awk '{ print $13 }' "$tmp/edit.txt")
 
 mark() { awk -v v="$1" -v g="$2" -v dir="$3" 'BEGIN { if (v == "") { print "not measured"; exit } ok = dir == "ge" ? v + 0 >= g : v + 0 <= g; print ok ? "met" : "**missed**" }'; }
 r_parse=$(ratio "$parse" "$strtold"); r_format=$(ratio "$format" "$snprintf"); r_tochars=$(ratio "$format" "$tochars")
@@ -99,6 +106,8 @@ r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text
   echo "| Read Back, peak memory growth | $rb_growth KiB | | | ≤ 16384 KiB | $(mark "$rb_growth" 16384 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window $bare_ms ms | ${r_start}× the time | ≤ 1.2× | $(mark "$r_start" 1.2 le) |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window $bare_kib KiB | ${r_mem}× | ≤ 1.2× | $(mark "$r_mem" 1.2 le) |"
+  echo "| Edit box at its bound, 32767 characters: slowest of set, type, copy | $edit_ms ms | | | ≤ 100 ms | $(mark "$edit_ms" 100 le) |"
+  echo "| Edit box at its bound: peak memory growth | $edit_kib KiB | | | ≤ 65536 KiB | $(mark "$edit_kib" 65536 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window with one label $text_ms ms | ${r_start_text}× the time | reference | |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window with one label $text_kib KiB | ${r_mem_text}× | reference | |"
   echo "<!-- bench:end -->"
@@ -112,6 +121,10 @@ if grep -q '<!-- bench:begin' "$doc" 2>/dev/null; then
   cat "$tmp/doc.md" >"$doc"
 else
   mkdir -p "$(dirname "$doc")"
-  { echo "# Performance"; echo; cat "$tmp/table.md"; } >"$doc"
+  { echo "# Performance"; echo; cat "$tmp/table.md"
+echo "== edit box lengths (for the notes)"
+cat "$tmp/edit_sweep.txt"; } >"$doc"
 fi
 cat "$tmp/table.md"
+echo "== edit box lengths (for the notes)"
+cat "$tmp/edit_sweep.txt"
