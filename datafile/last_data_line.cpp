@@ -150,7 +150,8 @@ std::optional<Fields> LastDataLineScanner::Finish() {
 }
 
 std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit, std::size_t max_line) {
-  std::vector<char> buffer(kChunkSize);
+  // A small file needs no more than its size (and one byte to see its end).
+  std::vector<char> buffer(limit < kChunkSize ? static_cast<std::size_t>(limit) + 1 : kChunkSize);
   LastDataLineScanner scanner(max_line);
   std::uint64_t remaining = limit;
   while (remaining > 0) {
