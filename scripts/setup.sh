@@ -22,8 +22,9 @@ packages=(
   # clients the tests drive (a session bus, dconf, GNOME's schemas, KDE's config writer)
   libglib2.0-dev dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas
   libglib2.0-bin libkf5config-bin
-  # the accessibility bus and the screen readers' client library, for the tests
-  at-spi2-core python3-pyatspi
+  # the accessibility bus and the screen readers' client library, for the tests; Qt's
+  # private headers, with which the widget tests switch accessibility on offscreen
+  at-spi2-core python3-pyatspi qt6-base-private-dev
 )
 
 if [ "${CI:-}" = true ]; then

@@ -3,11 +3,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "platform/widgets/accessible.h"
 #include "platform/widgets/label.h"
 
 namespace platform {
 
 GroupBox::GroupBox(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleFactory();
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);
@@ -17,6 +19,7 @@ void GroupBox::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   update();
+  NotifyAccessibleNameChanged(this);
 }
 
 void GroupBox::paintEvent(QPaintEvent*) {

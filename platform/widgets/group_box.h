@@ -1,7 +1,8 @@
 // A group box as the class library draws it: an etched frame whose top line runs through
 // the middle of the caption's line, interrupted over the caption's whole width, blanks
 // included. The box is the parent of its contents, which are placed from its top-left
-// corner. It never takes the focus.
+// corner. It never takes the focus. Screen readers see a grouping named by the caption
+// (platform/widgets/accessible.h).
 #pragma once
 
 #include <QString>

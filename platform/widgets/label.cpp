@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "platform/widgets/accessible.h"
+
 namespace platform {
 
 QSize CaptionSize(const QFont& font, const QString& caption) {
@@ -11,7 +13,20 @@ QSize CaptionSize(const QFont& font, const QString& caption) {
   return QFontMetrics(font).size(kCaptionTextFlags, nothing_drawn ? QStringLiteral(" ") : caption);
 }
 
+QString DrawnCaption(const QString& caption) {
+  QString drawn;
+  drawn.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (++i == caption.size()) break;
+    }
+    drawn.append(caption[i]);
+  }
+  return drawn;
+}
+
 Label::Label(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleFactory();
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);
@@ -23,6 +38,7 @@ void Label::SetCaption(const QString& caption) {
   caption_ = caption;
   AdjustBounds();
   update();
+  NotifyAccessibleNameChanged(this);
 }
 
 void Label::AdjustBounds() { resize(CaptionSize(font(), caption_)); }

@@ -1,5 +1,6 @@
 // A static text as the class library draws it: one line, plain text, in the window colour,
-// sized to its caption.
+// sized to its caption. Screen readers see static text named by the caption as drawn
+// (platform/widgets/accessible.h).
 #pragma once
 
 #include <QSize>
@@ -18,13 +19,18 @@ inline constexpr int kCaptionTextFlags =
 // made of a single "&", measures as a blank, so that its label keeps the line's height.
 QSize CaptionSize(const QFont& font, const QString& caption);
 
+// The text that a caption drawn with kCaptionTextFlags shows: each single "&" dropped (a
+// last one too), "&&" one "&". What screen readers get as the caption.
+QString DrawnCaption(const QString& caption);
+
 class Label : public QWidget {
   Q_OBJECT
 
  public:
   explicit Label(QWidget* parent = nullptr);
 
-  // Replaces the caption; the label takes the caption's size, its left and top unchanged.
+  // Replaces the caption; the label takes the caption's size, its left and top unchanged,
+  // and a screen reader hears of the new name.
   void SetCaption(const QString& caption);
   const QString& Caption() const { return caption_; }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/widgets/accessible.h"
 #include "platform/widgets/label.h"
 
 namespace platform {
@@ -34,6 +35,7 @@ void DrawEdge(QPainter& painter, const QRect& r, const QColor& top_left, const Q
 }  // namespace
 
 SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleFactory();
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -52,8 +54,10 @@ void SpeedButton::SetGlyph(const QImage& glyph) {
 }
 
 void SpeedButton::SetCaption(const QString& caption) {
+  if (caption == caption_) return;
   caption_ = caption;
   update();
+  NotifyAccessibleNameChanged(this);
 }
 
 void SpeedButton::SetLayout(Layout layout) {
@@ -76,10 +80,17 @@ void SpeedButton::SetDown(bool down) {
       if (other != this && other->group_index_ == group_index_ && other->down_) {
         other->down_ = false;
         other->update();
+        NotifyAccessibleCheckedChanged(other);
       }
     }
   }
   update();
+  NotifyAccessibleCheckedChanged(this);
+}
+
+void SpeedButton::Click() {
+  SetDown(true);
+  emit Clicked();
 }
 
 SpeedButton::State SpeedButton::CurrentState() const {
@@ -114,9 +125,8 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   dragging_ = false;
   const bool click = rect().contains(event->position().toPoint());
   mouse_inside_ = false;
-  if (click) SetDown(true);
   update();
-  if (click) emit Clicked();
+  if (click) Click();
 }
 
 void SpeedButton::paintEvent(QPaintEvent*) {

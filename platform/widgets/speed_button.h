@@ -11,6 +11,8 @@
 // the button face colour. Margin and spacing are 0: with the picture at the left, it
 // touches the face's left edge and is centred vertically; with the picture at the top, the
 // caption is centred horizontally and touches the face's top edge (below the picture).
+//
+// Screen readers see a checkable button (platform/widgets/accessible.h).
 #pragma once
 
 #include <QImage>
@@ -40,6 +42,10 @@ class SpeedButton : public QWidget {
   // a button of no group cannot stay pressed. Raises no click.
   void SetDown(bool down);
   bool Down() const { return down_; }
+
+  // A click, as a completed left click of the mouse gives it: the button is pressed under
+  // the group rules, then Clicked is raised. Screen readers' press action comes here.
+  void Click();
 
  signals:
   // A user's click: the left mouse button pressed on the button and released over it. The

@@ -250,3 +250,57 @@ e2e_expect_silent() {
   [[ ! -s "$E2E_TMP/program.out" ]] || e2e_fail "the program wrote on standard output: $(head -c 400 "$E2E_TMP/program.out")"
   [[ ! -s "$E2E_TMP/program.err" ]] || e2e_fail "the program wrote on standard error: $(head -c 400 "$E2E_TMP/program.err")"
 }
+
+# Accessibility, as a screen reader reaches the program (AT-SPI):
+#
+#   e2e_run_in_session_bus CMD... # runs CMD inside a session bus of its own
+#                                 # (dbus-run-session) with the test's HOME, XDG folders and
+#                                 # display; its exit status is CMD's
+#   e2e_init_in_session           # first call of a script that e2e_run_in_session_bus
+#                                 # runs: keeps the caller's temp folder and X server, ends
+#                                 # what this script starts when it exits
+#   e2e_start_a11y_bus            # the accessibility bus (at-spi-bus-launcher), switched on
+#                                 # as a screen reader does; before e2e_start_program
+#   e2e_a11y COMMAND [ARGS...]    # the program's accessibility tree through pyatspi
+#                                 # (tests/e2e/a11y_probe.py: dump, has, text, press)
+
+# (Sourcing lib.sh clears E2E_TMP: the folder goes across as E2E_OUTER_TMP.)
+e2e_run_in_session_bus() {
+  env -u DBUS_SESSION_BUS_ADDRESS E2E_OUTER_TMP="$E2E_TMP" dbus-run-session -- "$@"
+}
+
+e2e_init_in_session() {
+  E2E_TMP=${E2E_OUTER_TMP:-}
+  [[ -n "$E2E_TMP" && -d "$E2E_TMP" && -n "${DISPLAY:-}" ]] ||
+    e2e_fail "e2e_init_in_session: run by e2e_run_in_session_bus after e2e_init and e2e_start_x"
+  [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || e2e_fail "e2e_init_in_session: no session bus"
+  trap 'E2E_KEEP=1 e2e_cleanup' EXIT
+  trap 'exit 1' INT TERM HUP
+}
+
+# Whether a name has an owner on the session bus.
+e2e_bus_has_name() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# The program reads the switch when it starts: start it afterwards.
+e2e_start_a11y_bus() {
+  local launcher=/usr/libexec/at-spi-bus-launcher
+  [[ -x "$launcher" ]] || e2e_fail "$launcher is missing (package at-spi2-core)"
+  "$launcher" --launch-immediately >"$E2E_TMP/at-spi-bus-launcher.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 30 e2e_bus_has_name org.a11y.Bus || e2e_fail "the accessibility bus did not start"
+  # What a screen reader does: org.a11y.Status.IsEnabled on org.a11y.Bus set to true.
+  local property=(--session --dest org.a11y.Bus --object-path /org/a11y/bus
+    --method org.freedesktop.DBus.Properties)
+  gdbus call "${property[@]}.Set" org.a11y.Status IsEnabled '<true>' >/dev/null ||
+    e2e_fail "cannot switch accessibility on"
+  e2e_expect_eq "$(gdbus call "${property[@]}.Get" org.a11y.Status IsEnabled)" "(<true>,)" \
+    "org.a11y.Status IsEnabled"
+}
+
+# Debian's own Python, which has pyatspi (the PATH's python3 may be another).
+e2e_a11y() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/a11y_probe.py" "$E2E_PID" "$@"
+}

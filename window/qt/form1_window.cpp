@@ -97,6 +97,25 @@ constexpr HintDef kHints[] = {
     {"Button4", "Convert to numbers and add"},
 };
 
+// Names for screen readers where a control's caption does not tell it apart: the two
+// picture buttons by their control names, the edit boxes by the caption that titles them
+// (the label above Edit5, the group boxes of the others), the read-back pair by their
+// place in the data line, the sum by what it holds. The other controls are named by their
+// captions.
+struct AccessibleNameDef {
+  const char* control;
+  const char* name;
+};
+constexpr AccessibleNameDef kAccessibleNames[] = {
+    {"comma", "comma"},
+    {"point", "point"},
+    {"Edit5", "User Value"},
+    {"Edit1", "Enter a Number"},
+    {"Edit2", "First number read from file"},
+    {"Edit3", "Second number read from file"},
+    {"Edit4", "Sum"},
+};
+
 // The order in which Tab moves the focus; the first one has it when the window opens.
 constexpr const char* kTabOrder[] = {"ReadDecSymbol", "CloseButton", "Edit5", "Edit1",   "Convert",
                                      "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
@@ -220,6 +239,8 @@ void Form1Window::BuildControls() {
   speed_buttons_[static_cast<int>(form_fields::kDownButton)]->SetDown(true);
 
   for (const HintDef& hint : kHints) by_name.at(hint.control)->setToolTip(platform::ToQString(hint.hint));
+  for (const AccessibleNameDef& def : kAccessibleNames)
+    by_name.at(def.control)->setAccessibleName(platform::ToQString(def.name));
 
   QWidget* previous = nullptr;
   for (const char* name : kTabOrder) {

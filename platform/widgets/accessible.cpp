@@ -1,0 +1,113 @@
+#include "platform/widgets/accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+
+#include "platform/widgets/group_box.h"
+#include "platform/widgets/label.h"
+#include "platform/widgets/speed_button.h"
+
+namespace platform {
+
+namespace {
+
+class SpeedButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit SpeedButtonAccessible(SpeedButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString name = widget()->accessibleName();
+    return name.isEmpty() ? DrawnCaption(Button()->Caption()) : name;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = Button()->Down();
+    state.pressed = Button()->Down();
+    return state;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  // The press action is a click: it does nothing where the mouse could not click either,
+  // on a disabled button or while another window is modal.
+  void doAction(const QString& action) override {
+    if (action != pressAction()) return;
+    SpeedButton* button = Button();
+    if (!button->isEnabled()) return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != button->window()) return;
+    button->Click();
+  }
+
+ private:
+  SpeedButton* Button() const { return static_cast<SpeedButton*>(widget()); }
+};
+
+class LabelAccessible : public QAccessibleWidget {
+ public:
+  explicit LabelAccessible(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString name = widget()->accessibleName();
+    return name.isEmpty() ? DrawnCaption(static_cast<Label*>(widget())->Caption()) : name;
+  }
+};
+
+class GroupBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit GroupBoxAccessible(GroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString name = widget()->accessibleName();
+    return name.isEmpty() ? DrawnCaption(static_cast<GroupBox*>(widget())->Caption()) : name;
+  }
+};
+
+// Qt asks with each class name of the object's class chain, most derived first: a subclass
+// of one of ours gets our interface.
+QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  if (class_name == QLatin1String(SpeedButton::staticMetaObject.className()))
+    return new SpeedButtonAccessible(static_cast<SpeedButton*>(object));
+  if (class_name == QLatin1String(Label::staticMetaObject.className()))
+    return new LabelAccessible(static_cast<Label*>(object));
+  if (class_name == QLatin1String(GroupBox::staticMetaObject.className()))
+    return new GroupBoxAccessible(static_cast<GroupBox*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleFactory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&Factory);
+    return true;
+  }();
+  (void)installed;
+}
+
+void NotifyAccessibleNameChanged(QWidget* widget) {
+  // Without a screen reader nothing listens: no interface is made just for the event.
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(widget, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+void NotifyAccessibleCheckedChanged(QWidget* widget) {
+  if (!QAccessible::isActive()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  changed.pressed = true;
+  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace platform

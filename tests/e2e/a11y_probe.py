@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""Reads and drives a running program through the accessibility tree, as a screen reader
+does: AT-SPI through pyatspi. Run it with Debian's own Python (python3-pyatspi).
+
+Usage: a11y_probe.py PID COMMAND [ARGS...]
+
+  dump                        every object of the program, one a line:
+                              ROLE<TAB>NAME<TAB>STATES (space-separated)
+  has ROLE NAME [STATE...]    an object of that role and name with every STATE; a STATE
+                              written !STATE must be absent
+  text NAME                   the contents of the object's text interface
+  press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
+                              pairs, listens for those events first and waits until each has
+                              come from an object of that name (at the moment of the event)
+
+Exit status: 0 done or found, 1 not found (the program not in the tree yet, no such object,
+an event that did not come), 2 a usage error.
+"""
+
+import sys
+
+import pyatspi
+from gi.repository import GLib
+
+EVENT_TIMEOUT_MS = 20000
+# Time for the program to hear of the new listeners before the press: it learns of them
+# from the registry's signal, asynchronously.
+LISTENER_SETTLE_MS = 500
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def states(node):
+    return sorted(s.value_nick for s in node.getState().getStates())
+
+
+def find(app, name, role=None):
+    for node in walk(app):
+        if node.name == name and (role is None or node.getRoleName() == role):
+            return node
+    return None
+
+
+def press(app, name, expected):
+    target = find(app, name)
+    if target is None:
+        print(f"no object named {name!r}", file=sys.stderr)
+        return 1
+    action = target.queryAction()
+    index = next((i for i in range(action.nActions) if action.getName(i).lower() == "press"), None)
+    if index is None:
+        print(f"{name!r} has no press action", file=sys.stderr)
+        return 1
+    if not expected:
+        return 0 if action.doAction(index) else 1
+
+    pending = list(expected)
+    seen = []
+    loop = GLib.MainLoop()
+
+    def on_event(event):
+        try:
+            source = event.source.name
+        except Exception:  # an object that is already gone
+            return
+        seen.append(f"{event.type}={source}")
+        for item in pending:
+            event_type, source_name = item.split("=", 1)
+            if str(event.type).startswith(event_type) and source == source_name:
+                pending.remove(item)
+                break
+        if not pending:
+            loop.quit()
+
+    def do_press():
+        action.doAction(index)
+        return False
+
+    types = sorted({item.split("=", 1)[0] for item in expected})
+    pyatspi.Registry.registerEventListener(on_event, *types)
+    GLib.timeout_add(LISTENER_SETTLE_MS, do_press)
+    GLib.timeout_add(EVENT_TIMEOUT_MS, loop.quit)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(on_event, *types)
+    if pending:
+        print(f"events that did not come: {pending}; seen: {seen}", file=sys.stderr)
+        return 1
+    return 0
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    pid, command, args = int(argv[1]), argv[2], argv[3:]
+    app = application(pid)
+    if app is None:
+        print(f"no application with process id {pid} in the accessibility tree", file=sys.stderr)
+        return 1
+    if command == "dump" and not args:
+        for node in walk(app):
+            print(f"{node.getRoleName()}\t{node.name}\t{' '.join(states(node))}")
+        return 0
+    if command == "has" and len(args) >= 2:
+        role, name, wanted = args[0], args[1], args[2:]
+        for node in walk(app):
+            if node.getRoleName() != role or node.name != name:
+                continue
+            have = set(states(node))
+            if all((w[1:] not in have) if w.startswith("!") else (w in have) for w in wanted):
+                return 0
+        return 1
+    if command == "text" and len(args) == 1:
+        node = find(app, args[0])
+        if node is None:
+            return 1
+        text = node.queryText()
+        print(text.getText(0, text.characterCount))
+        return 0
+    if command == "press" and args:
+        return press(app, args[0], args[1:])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv))
+    except Exception as error:  # the bus or the program went away, or does not answer yet
+        print(f"AT-SPI: {error}", file=sys.stderr)
+        sys.exit(1)
