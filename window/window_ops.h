@@ -3,12 +3,17 @@
 // double implements them over plain fields, so that every handler runs without a window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 enum class EditId { Edit1, Edit2, Edit3, Edit4, Edit5 };
 enum class LabelId { Label1, Label2, Label3, Label4, Label5 };
 enum class SpeedButtonId { comma, point, User };
+// How many ids each kind has: one past the last.
+inline constexpr std::size_t kEditCount = static_cast<std::size_t>(EditId::Edit5) + 1;
+inline constexpr std::size_t kLabelCount = static_cast<std::size_t>(LabelId::Label5) + 1;
+inline constexpr std::size_t kSpeedButtonCount = static_cast<std::size_t>(SpeedButtonId::User) + 1;
 
 // Native handle of the window (the X11 window id; 0 where the platform has none).
 using WindowHandle = std::uintptr_t;

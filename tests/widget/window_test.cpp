@@ -17,6 +17,7 @@
 #include "platform/widgets/group_box.h"
 #include "platform/widgets/label.h"
 #include "platform/widgets/speed_button.h"
+#include "platform/widgets/window_placement.h"
 #include "window_fixture.h"
 
 namespace {
@@ -122,9 +123,9 @@ TEST_F(WindowTest, WindowIsCaptionedCentredAndSizedFrameIncluded) {
 }
 
 TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
-  EXPECT_EQ(Form1Window::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
-  EXPECT_EQ(Form1Window::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
-  EXPECT_EQ(Form1Window::CentredOrigin({200, 300}, {294, 408}), QPoint(0, 0));
+  EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
+  EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
+  EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({200, 300}, {294, 408}), QPoint(0, 0));
 }
 
 TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
@@ -224,6 +225,6 @@ TEST_F(WindowTest, ClosingEndsTheProgramWhileAnotherWindowIsOpen) {
   QWidget help;  // stands in for the help window, which keeps the application alive
   help.show();
   QTimer::singleShot(0, &window, [this] { QTest::mouseClick(Control<QAbstractButton>("CloseButton"), Qt::LeftButton); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(platform::Application->Run(window), 0);
   EXPECT_FALSE(window.isVisible());
 }

@@ -1,13 +1,14 @@
 #include "window/qt/form1_window.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 
@@ -121,9 +122,45 @@ constexpr const char* kTabOrder[] = {"ReadDecSymbol", "CloseButton", "Edit5", "E
                                      "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
                                      "Edit4",         "Button4",     "Button5"};
 
-constexpr const char* kEditNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
-constexpr const char* kLabelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
-constexpr const char* kSpeedButtonNames[] = {"comma", "point", "User"};
+// The controls that the window operations reach, each id with its control's name. An entry
+// out of place or missing stops the build.
+template <typename Id>
+struct IdName {
+  Id id;
+  const char* name;
+};
+constexpr IdName<EditId> kEditNames[] = {{EditId::Edit1, "Edit1"},
+                                         {EditId::Edit2, "Edit2"},
+                                         {EditId::Edit3, "Edit3"},
+                                         {EditId::Edit4, "Edit4"},
+                                         {EditId::Edit5, "Edit5"}};
+constexpr IdName<LabelId> kLabelNames[] = {{LabelId::Label1, "Label1"},
+                                           {LabelId::Label2, "Label2"},
+                                           {LabelId::Label3, "Label3"},
+                                           {LabelId::Label4, "Label4"},
+                                           {LabelId::Label5, "Label5"}};
+constexpr IdName<SpeedButtonId> kSpeedButtonNames[] = {
+    {SpeedButtonId::comma, "comma"}, {SpeedButtonId::point, "point"}, {SpeedButtonId::User, "User"}};
+
+template <typename Id, std::size_t N>
+constexpr bool EachAtItsId(const IdName<Id> (&table)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(table[i].id) != i) return false;
+  return true;
+}
+static_assert(std::size(kEditNames) == kEditCount && EachAtItsId(kEditNames));
+static_assert(std::size(kLabelNames) == kLabelCount && EachAtItsId(kLabelNames));
+static_assert(std::size(kSpeedButtonNames) == kSpeedButtonCount && EachAtItsId(kSpeedButtonNames));
+
+// The control of each id, from the controls by name.
+template <typename Widget, typename Id, std::size_t N>
+void Collect(std::array<Widget*, N>& out, const IdName<Id> (&table)[N],
+             const std::map<std::string, QWidget*>& by_name) {
+  for (const IdName<Id>& entry : table) {
+    out[static_cast<std::size_t>(entry.id)] = qobject_cast<Widget*>(by_name.at(entry.name));
+    if (!out[static_cast<std::size_t>(entry.id)]) throw std::logic_error(std::string("wrong kind of control ") + entry.name);
+  }
+}
 constexpr int kSpeedButtonGroup = 1;
 
 // The object handed to a handler as the sender of a control's event.
@@ -217,26 +254,22 @@ void Form1Window::BuildControls() {
     by_name[def.name] = control;
   }
 
-  for (std::size_t i = 0; i < edits_.size(); ++i)
-    edits_[i] = static_cast<platform::Edit*>(by_name.at(kEditNames[i]));
-  for (std::size_t i = 0; i < labels_.size(); ++i)
-    labels_[i] = static_cast<platform::Label*>(by_name.at(kLabelNames[i]));
-  for (std::size_t i = 0; i < speed_buttons_.size(); ++i)
-    speed_buttons_[i] = static_cast<platform::SpeedButton*>(by_name.at(kSpeedButtonNames[i]));
+  Collect(edits_, kEditNames, by_name);
+  Collect(labels_, kLabelNames, by_name);
+  Collect(speed_buttons_, kSpeedButtonNames, by_name);
 
   // Controls with a font of their own.
-  labels_[2]->setFont(Arial(19));
-  edits_[0]->setFont(Arial(15));
-  auto* user = speed_buttons_[static_cast<int>(SpeedButtonId::User)];
-  user->setFont(Arial(16, true));
+  LabelOf(LabelId::Label3).setFont(Arial(19));
+  EditOf(EditId::Edit1).setFont(Arial(15));
+  platform::SpeedButton& user = SpeedButtonOf(SpeedButtonId::User);
+  user.setFont(Arial(16, true));
+  user.SetLayout(platform::SpeedButton::Layout::GlyphTop);
 
-  auto* comma = speed_buttons_[static_cast<int>(SpeedButtonId::comma)];
-  auto* point = speed_buttons_[static_cast<int>(SpeedButtonId::point)];
-  comma->SetGlyph(form1::CommaGlyph());
-  comma->SetTransparent(false);
-  point->SetGlyph(form1::PointGlyph());
-  user->SetLayout(platform::SpeedButton::Layout::GlyphTop);
-  speed_buttons_[static_cast<int>(form_fields::kDownButton)]->SetDown(true);
+  platform::SpeedButton& comma = SpeedButtonOf(SpeedButtonId::comma);
+  comma.SetGlyph(form1::CommaGlyph());
+  comma.SetTransparent(false);
+  SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph());
+  SpeedButtonOf(form_fields::kDownButton).SetDown(true);
 
   for (const HintDef& hint : kHints) by_name.at(hint.control)->setToolTip(platform::ToQString(hint.hint));
   for (const AccessibleNameDef& def : kAccessibleNames)
@@ -288,60 +321,21 @@ void Form1Window::Bind(TForm1& form) {
   });
 }
 
-QPoint Form1Window::CentredOrigin(QSize screen, QSize outer) {
-  return QPoint(std::max(0, (screen.width() - outer.width()) / 2),
-                std::max(0, (screen.height() - outer.height()) / 2));
-}
-
 void Form1Window::setVisible(bool visible) {
-  if (visible && !placed_) {
-    // The first showing centres the window on the primary screen. The frame's extents are
-    // known only once the window manager has framed the window: until then the client
-    // takes the whole outer size, and FitFrame corrects it.
-    placed_ = true;
-    fit_pending_ = true;
-    resize(kOuterSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      move(CentredOrigin(screen->geometry().size(), kOuterSize));
+  if (visible) {
+    placement_.BeforeShow(*this);
     platform::SetX11Class(*this, kWindowClass, kWindowClass);
     if (!app_.Title().empty()) platform::SetX11IconName(*this, app_.Title());
   }
   QWidget::setVisible(visible);
 }
 
-// Makes the outer size, frame included, the window's size once the frame's extents are
-// known, keeping the frame's top-left corner where the first showing put it. A frame that
-// is still unknown at the first activation is taken to be none.
-void Form1Window::FitFrame(bool activating) {
-  if (!fit_pending_ || !isVisible()) return;
-  const QRect frame = frameGeometry();
-  const QRect client = geometry();
-  if (frame == client) {
-    if (activating) fit_pending_ = false;
-    return;
-  }
-  fit_pending_ = false;
-  resize(kOuterSize - (frame.size() - client.size()));
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(CentredOrigin(screen->geometry().size(), kOuterSize));
-}
-
 bool Form1Window::event(QEvent* event) {
   const bool result = QWidget::event(event);
-  switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-      FitFrame(false);
-      break;
-    case QEvent::WindowActivate:
-      FitFrame(true);
-      if (!activated_) {
-        activated_ = true;
-        FirstActivation();
-      }
-      break;
-    default:
-      break;
+  placement_.AfterEvent(*this, *event);
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    FirstActivation();
   }
   return result;
 }
@@ -357,30 +351,15 @@ void Form1Window::FirstActivation() {
   if (TForm1* const form = form_) app_.Guard([form] { (form->*kFormActivate)(form); });
 }
 
-void Form1Window::closeEvent(QCloseEvent* event) {
-  // Closing the main window by any road ends the program, other windows open or not.
-  event->accept();
-  if (!terminating_) {
-    terminating_ = true;
-    app_.Terminate();
-  }
-}
+std::string Form1Window::Text(EditId box) const { return platform::FromQString(EditOf(box).text()); }
 
-std::string Form1Window::Text(EditId box) const {
-  return platform::FromQString(edits_[static_cast<int>(box)]->text());
-}
-
-void Form1Window::SetText(EditId box, const std::string& text) {
-  edits_[static_cast<int>(box)]->SetText(platform::ToQString(text));
-}
+void Form1Window::SetText(EditId box, const std::string& text) { EditOf(box).SetText(platform::ToQString(text)); }
 
 void Form1Window::SetCaption(LabelId label, const std::string& caption) {
-  labels_[static_cast<int>(label)]->SetCaption(platform::ToQString(caption));
+  LabelOf(label).SetCaption(platform::ToQString(caption));
 }
 
-void Form1Window::SetDown(SpeedButtonId button) {
-  speed_buttons_[static_cast<int>(button)]->SetDown(true);
-}
+void Form1Window::SetDown(SpeedButtonId button) { SpeedButtonOf(button).SetDown(true); }
 
 void Form1Window::Beep() { platform::Beep(); }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/widgets/window_placement.h"
 #include "window/tform1.h"
 #include "window/window_ops.h"
 
@@ -43,34 +44,35 @@ class Form1Window : public QWidget, public WindowOps {
 
   // The window's outer size, frame included, in pixels at 96 dpi.
   static constexpr QSize kOuterSize{294, 408};
-  // Top-left corner of the frame of a window of `outer` size centred on a screen of size
-  // `screen`; 0 where negative.
-  static QPoint CentredOrigin(QSize screen, QSize outer);
 
   void setVisible(bool visible) override;
 
  protected:
   bool event(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
   void FirstActivation();
-  void FitFrame(bool activating);
   TObject* SenderOf(QWidget* control);
+
+  // The controls that the window operations reach, by their id.
+  platform::Edit& EditOf(EditId id) const { return *edits_[static_cast<std::size_t>(id)]; }
+  platform::Label& LabelOf(LabelId id) const { return *labels_[static_cast<std::size_t>(id)]; }
+  platform::SpeedButton& SpeedButtonOf(SpeedButtonId id) const {
+    return *speed_buttons_[static_cast<std::size_t>(id)];
+  }
 
   platform::TApplication& app_;
   QScrollArea* scroll_ = nullptr;
   QWidget* client_ = nullptr;
-  std::array<platform::Edit*, 5> edits_{};
-  std::array<platform::Label*, 5> labels_{};
-  std::array<platform::SpeedButton*, 3> speed_buttons_{};
+  // Indexed by the ids; filled from the name tables, whose order the build checks.
+  std::array<platform::Edit*, kEditCount> edits_{};
+  std::array<platform::Label*, kLabelCount> labels_{};
+  std::array<platform::SpeedButton*, kSpeedButtonCount> speed_buttons_{};
   QWidget* first_focus_ = nullptr;
   TForm1* form_ = nullptr;
   // The objects handed to the handlers as the sender of each control's events.
   std::map<QWidget*, std::unique_ptr<TObject>> senders_;
-  bool placed_ = false;        // the first showing has placed the window
-  bool fit_pending_ = false;   // the outer size still waits for the frame's extents
-  bool activated_ = false;     // the first activation has happened
-  bool terminating_ = false;
+  platform::FirstShowPlacement placement_{kOuterSize};
+  bool activated_ = false;  // the first activation has happened
 };
