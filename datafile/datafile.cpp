@@ -16,6 +16,7 @@
 
 #include "datafile/last_data_line.h"
 #include "platform/exceptions.h"
+#include "platform/posix.h"
 #include "platform/shell.h"
 
 namespace datafile {
@@ -30,29 +31,7 @@ constexpr std::string_view kCommentLines[] = {
     ";  ",
 };
 
-// A descriptor closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and tells whether the close succeeded (a delayed write error shows here).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using platform::UniqueFd;
 
 [[noreturn]] void ThrowCreateError() {
   throw platform::EFCreateError(std::string("Cannot create file ") + kFileName);
@@ -154,8 +133,7 @@ std::optional<std::string> FollowLinks(const std::string& path) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = platform::RetryOnEintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -164,9 +142,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // A name for a temporary file next to `target` that is free at the moment of asking.
 std::string TemporaryName(const std::string& target, int attempt) {
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const auto [folder, base] = platform::SplitPath(target);
   static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[8] = {};
   if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
@@ -176,7 +152,7 @@ std::string TemporaryName(const std::string& target, int attempt) {
   }
   std::string suffix;
   for (const unsigned char r : random) suffix += kDigits[r % (sizeof kDigits - 1)];
-  return folder + "." + base + "." + suffix;
+  return folder + "/." + base + "." + suffix;
 }
 
 // The new contents on their way to replace the target, in the target's folder with mode
@@ -187,9 +163,7 @@ std::string TemporaryName(const std::string& target, int attempt) {
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target) : target_(target) {
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    fd_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    fd_.Reset(::open(platform::SplitPath(target).folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd_.valid()) return;
     // Kernels and file systems without O_TMPFILE answer with one of these.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowCreateError();
@@ -239,7 +213,7 @@ class TemporaryFile {
 
   std::string target_;
   std::string path_;  // the file's name, once it has one
-  Fd fd_;
+  UniqueFd fd_;
 };
 
 // Whether a modification time, as local time, can be written as an MS-DOS date and time:
@@ -265,7 +239,7 @@ void Save(const std::string& entry) {
   // a plain create-or-truncate would refuse it; and the exclusive lock shuts out other
   // writers and readers that lock, as the file's sharing does. O_NOFOLLOW: a link put in
   // the target's place since its links were checked is refused, not followed.
-  Fd old_file(::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  UniqueFd old_file(::open(target->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
   mode_t old_mode = 0;
   if (old_file.valid()) {
     struct stat st {};
@@ -294,7 +268,7 @@ std::optional<Fields> ReadBack(std::size_t max_field) {
       return std::nullopt;
     // O_NONBLOCK: should a FIFO have taken the file's place since the test, opening it
     // must not hang the window.
-    const Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+    const UniqueFd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!fd.valid()) return std::nullopt;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (!LockWhole(fd.get(), F_RDLCK)) return std::nullopt;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix.h"
+
 namespace datafile {
 
 namespace {
@@ -157,8 +159,7 @@ std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit, std::size_t 
   while (remaining > 0) {
     const std::size_t want = remaining < buffer.size() ? static_cast<std::size_t>(remaining)
                                                        : buffer.size();
-    const ssize_t got = ::read(fd, buffer.data(), want);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = platform::RetryOnEintr([&] { return ::read(fd, buffer.data(), want); });
     if (got <= 0) break;  // an error or an early end: the text ends with what was read
     remaining -= static_cast<std::uint64_t>(got);
     if (!scanner.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) break;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/posix.h"
+
 namespace platform {
 namespace {
 
@@ -57,7 +59,7 @@ void ShellOpen(const std::string& absolute_path) {
     }
     _exit(grandchild < 0 ? 1 : 0);
   }
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+  RetryOnEintr([child] { return waitpid(child, nullptr, 0); });
 }
 
 }  // namespace platform
