@@ -26,6 +26,7 @@
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
 #include "platform/exceptions.h"
+#include "support.h"
 
 extern char** environ;
 
@@ -285,12 +286,7 @@ TEST_F(DataFile, ReadBackRefusesAFieldLongerThanTheBound) {
       ExpectFields(datafile::ReadBack(kField), c.read);
       continue;
     }
-    try {
-      datafile::ReadBack(kField);
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const platform::EReadError& e) {
-      EXPECT_EQ(e.Message(), "Line too long") << c.what;
-    }
+    EXPECT_THROWS_MESSAGE(platform::EReadError, datafile::ReadBack(kField), "Line too long") << c.what;
   }
 }
 
@@ -341,19 +337,17 @@ class ModificationTime : public DataFile, public ::testing::WithParamInterface<M
  protected:
   void SetUp() override {
     DataFile::SetUp();
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    ::setenv("TZ", "XST-14", 1);
+    tz_.emplace("TZ", "XST-14");
     ::tzset();
   }
   void TearDown() override {
-    if (saved_tz_) ::setenv("TZ", saved_tz_->c_str(), 1);
-    else ::unsetenv("TZ");
+    tz_.reset();  // the machine's zone again
     ::tzset();
     DataFile::TearDown();
   }
 
  private:
-  std::optional<std::string> saved_tz_;
+  std::optional<EnvGuard> tz_;
 };
 
 TEST_P(ModificationTime, ReadBackSeesOnlyFilesWithADosDate) {
@@ -451,12 +445,8 @@ TEST_P(LockedFile, SaveCannotCreateAndReadBackFollowsTheSharing) {
   LockHolder holder(GetParam());
   ASSERT_TRUE(holder.locked());
 
-  try {
-    datafile::Save("2.5");
-    ADD_FAILURE() << "Save went through a lock held elsewhere";
-  } catch (const platform::EFCreateError& e) {
-    EXPECT_EQ(e.Message(), kCreateError);
-  }
+  EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
+      << "Save went through a lock held elsewhere";
   EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + old}}));
   ExpectFields(datafile::ReadBack(kAnyLength),
                GetParam().readers_allowed ? F("1.5 ", " 1.5") : std::nullopt);
@@ -488,12 +478,7 @@ class CannotCreate : public DataFile, public ::testing::WithParamInterface<Creat
 TEST_P(CannotCreate, SaveFailsAndChangesNothing) {
   GetParam().arrange();
   const auto before = Snapshot(".");
-  try {
-    datafile::Save("12.5");
-    ADD_FAILURE() << "Save succeeded";
-  } catch (const platform::EFCreateError& e) {
-    EXPECT_EQ(e.Message(), kCreateError);
-  }
+  EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("12.5"), kCreateError);
   EXPECT_EQ(Snapshot("."), before);
   EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
 }
@@ -521,36 +506,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Failures that need a process of their own: a full disk, and permission bits (which do not
 // stop root, so a test running as root has the helper drop to another user first).
 
-struct HelperResult {
-  int exit_code = -1;
-  std::string output;
-};
-
-HelperResult RunHelper(std::vector<std::string> args) {
+ProcessResult RunHelper(std::vector<std::string> args) {
   args.insert(args.begin(), TARVIK_DATAFILE_HELPER);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  HelperResult result;
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (rc == 0) {
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  ::close(out[0]);
-  return result;
+  return RunProcess(std::move(args));
 }
 
 // The options that make the helper an unprivileged user.
@@ -723,12 +681,8 @@ TEST_P(SharedFolderLink, IsFollowedOnlyWhereTheKernelRuleAllows) {
     EXPECT_EQ(fs::read_symlink(kFileName), secret);
   } else {
     EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
-    try {
-      datafile::Save("2.5");
-      ADD_FAILURE() << "Save wrote through another user's link";
-    } catch (const platform::EFCreateError& e) {
-      EXPECT_EQ(e.Message(), kCreateError);
-    }
+    EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
+        << "Save wrote through another user's link";
     EXPECT_EQ(ReadFile(secret), secret_bytes);
   }
   EXPECT_EQ(Snapshot(dir_ + "/private").size(), 1u) << "no temporary file beside the target";
@@ -752,20 +706,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------
 // Open File: xdg-open with the absolute path, whatever happens.
 
-class PathGuard {
- public:
-  explicit PathGuard(const std::string& path) {
-    if (const char* old = std::getenv("PATH")) saved_ = old;
-    ::setenv("PATH", path.c_str(), 1);
-  }
-  ~PathGuard() {
-    if (saved_) ::setenv("PATH", saved_->c_str(), 1);
-    else ::unsetenv("PATH");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
   // A current folder with a blank and a byte that is no UTF-8 in its name: the path must
@@ -781,7 +721,7 @@ TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
                 record + ".part'\n"
             "mv '" + record + ".part' '" + record + "'\n");
   ASSERT_EQ(::chmod("bin/xdg-open", 0755), 0);
-  PathGuard path(dir_ + "/bin:/usr/bin:/bin");
+  EnvGuard path("PATH", dir_ + "/bin:/usr/bin:/bin");
   ASSERT_EQ(::chdir(folder.c_str()), 0);
 
   datafile::OpenWithShell();  // no file there: the request goes out all the same
@@ -795,7 +735,7 @@ TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
 
 TEST_F(DataFile, OpenFileWithoutXdgOpenOrCurrentFolderSaysNothing) {
   ASSERT_EQ(::mkdir("empty", 0777), 0);
-  PathGuard path(dir_ + "/empty");
+  EnvGuard path("PATH", dir_ + "/empty");
   EXPECT_NO_THROW(datafile::OpenWithShell());
   ASSERT_EQ(::mkdir("gone", 0777), 0);
   ASSERT_EQ(::chdir("gone"), 0);
