@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "settings/dec_symbol.h"
 
 static_assert(LDBL_MANT_DIG == 64,
               "the number conversions need long double to be the 80-bit extended format "
@@ -87,9 +86,6 @@ long double PowerOfTen(std::int64_t n) {
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-long double ParseNumber(const std::string& text) { return ParseNumber(text, DecSymbol); }
-std::string FormatNumber(double value) { return FormatNumber(value, DecSymbol); }
 
 long double ParseNumber(const std::string& text, char dec_symbol) {
   const auto refused = [&text] {

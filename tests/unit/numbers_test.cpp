@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dec_symbol_guard.h"
 #include "platform/exceptions.h"
 #include "window/numbers.h"
 
@@ -226,16 +225,6 @@ TEST(ParseNumberRange, EdgesOfTheExtendedRange) {
   const long double tiny = ParseNumber("1E-4932", ',');
   EXPECT_GT(tiny, 0.0L);
   EXPECT_LT(tiny, LDBL_MIN) << "a denormal, kept rather than flushed";
-}
-
-TEST(ParseNumberSymbol, DefaultsToTheCurrentSymbol) {
-  // The one-argument forms read DecSymbol; checked with both common symbols.
-  for (char symbol : {',', '.'}) {
-    DecSymbolGuard guard(symbol);
-    const std::string text = std::string("2") + symbol + "5";
-    EXPECT_EQ(ParseNumber(text), 2.5L);
-    EXPECT_EQ(FormatNumber(2.5), text);
-  }
 }
 
 struct FormatCase {
