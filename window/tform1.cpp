@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "datafile/datafile.h"
+#include "numbers/numbers.h"
+#include "numbers/point_form.h"
 #include "platform/edit_limit.h"
 #include "platform/exceptions.h"
 #include "settings/dec_symbol.h"
-#include "window/numbers.h"
-#include "window/point_form.h"
 
 namespace {
 

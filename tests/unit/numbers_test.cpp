@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "numbers/numbers.h"
 #include "platform/exceptions.h"
-#include "window/numbers.h"
 
 namespace {
 

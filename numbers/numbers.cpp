@@ -7,7 +7,7 @@
 // The powers are therefore derived exactly, once, from 5^n held as a big integer: since
 // 10^n = 5^n * 2^n, rounding 5^n to 64 significant bits (to nearest, ties to even) rounds
 // 10^n. The table is built at first use and kept for the life of the process.
-#include "window/numbers.h"
+#include "numbers/numbers.h"
 
 #include <algorithm>
 #include <array>

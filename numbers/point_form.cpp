@@ -1,4 +1,4 @@
-#include "window/point_form.h"
+#include "numbers/point_form.h"
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
