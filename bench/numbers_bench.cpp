@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "window/numbers.h"
+#include "numbers/numbers.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/numbers.h"
 #include "platform/exceptions.h"
-#include "window/numbers.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "window/point_form.h"
+#include "numbers/point_form.h"
 
 namespace {
 

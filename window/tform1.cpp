@@ -3,20 +3,20 @@
 #include <cmath>
 
 #include "datafile/datafile.h"
+#include "numbers/numbers.h"
+#include "numbers/point_form.h"
 #include "platform/edit_limit.h"
 #include "platform/exceptions.h"
 #include "settings/dec_symbol.h"
-#include "window/numbers.h"
-#include "window/point_form.h"
 
 namespace {
 
 constexpr int kInfoHelpContext = 100;
 
-// The point-form text made usable under the current symbol: its first point exchanged.
-std::string WithDecSymbol(std::string text) {
+// The point-form text made usable under the symbol: its first point exchanged.
+std::string WithDecSymbol(std::string text, char symbol) {
   const auto p = text.find('.');
-  if (p != std::string::npos) text[p] = DecSymbol;
+  if (p != std::string::npos) text[p] = symbol;
   return text;
 }
 
@@ -74,12 +74,15 @@ void TForm1::Button3Click(TObject*) {
 }
 
 void TForm1::Button4Click(TObject*) {
+  const char symbol = DecSymbol;
   // Edit2 is converted first, so its error is the one reported when both boxes are wrong.
-  const long double first = ParseNumber(WithDecSymbol(window_.Text(EditId::Edit2)));
-  const long double second = ParseNumber(WithDecSymbol(window_.Text(EditId::Edit3)));
+  const long double first =
+      ParseNumber(WithDecSymbol(window_.Text(EditId::Edit2), symbol), symbol);
+  const long double second =
+      ParseNumber(WithDecSymbol(window_.Text(EditId::Edit3), symbol), symbol);
   const double sum = static_cast<double>(first + second);
   if (!std::isfinite(sum)) throw platform::EOverflow("Floating point overflow");
-  window_.SetText(EditId::Edit4, FormatNumber(sum));
+  window_.SetText(EditId::Edit4, FormatNumber(sum, symbol));
 }
 
 void TForm1::Button5Click(TObject*) { window_.ShowHelpTopic(kInfoHelpContext); }

@@ -3,8 +3,10 @@
 // Every handler takes the sender (which it never looks at) and reaches the window only
 // through WindowOps, so one handler may serve two events and every handler runs in a unit
 // test without a window. Handlers keep nothing between calls: what outlives a handler is
-// the window fields, DecSymbol and the data file on disk. Failures are exceptions, handed
-// to the application object by the guard around every dispatch.
+// the window fields, DecSymbol and the data file on disk. A handler that needs the symbol
+// reads DecSymbol once and hands it to the number rules of numbers/, which never read it.
+// Failures are exceptions, handed to the application object by the guard around every
+// dispatch.
 #pragma once
 
 #include "platform/tobject.h"

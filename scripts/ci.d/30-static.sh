@@ -7,7 +7,7 @@ set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="${TARVIK_STATIC_BUILD_DIR:-$top/build-static}"
-dirs=(app settings window datafile platform)
+dirs=(app settings window numbers datafile platform)
 
 # A configured tree gives the compile commands; clang-tidy needs no build, only what CMake
 # generates while configuring.

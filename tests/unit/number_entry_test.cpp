@@ -1,16 +1,31 @@
 // The number entry's key filter and its conversion to point form, through the handlers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
+#include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
 
 namespace {
+
+using case_name::Quoted;
+using case_name::Word;
+using case_name::Words;
 
 struct KeyCase {
   char symbol;
   const char* text;
   char key;
   bool accepted;
+  friend std::ostream& operator<<(std::ostream& os, const KeyCase& c) {
+    return os << "key " << Quoted(c.key) << " into " << Quoted(c.text) << " with symbol "
+              << Quoted(c.symbol) << (c.accepted ? ", admitted" : ", dropped");
+  }
+  friend std::string CaseName(const KeyCase& c) {
+    return Word(c.key) + "_into_" + Words(c.text) + "_with_" + Word(c.symbol);
+  }
 };
 
 class KeyFilter : public ::testing::TestWithParam<KeyCase> {};
@@ -45,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{',', "12", '\x16', false}, KeyCase{',', "12", '\x18', false},
                       KeyCase{'5', "15", '5', false}, KeyCase{'5', "12", '5', true},
                       KeyCase{' ', "12", ' ', true}, KeyCase{' ', "1 2", ' ', false},
-                      KeyCase{',', "12", ' ', false}, KeyCase{',', "12", '\xE9', false}));
+                      KeyCase{',', "12", ' ', false}, KeyCase{',', "12", '\xE9', false}),
+    ReadableName{});
 
 TEST(KeyFilter, FollowsSymbolChangedBetweenKeys) {
   DecSymbolGuard guard(',');
@@ -64,6 +80,13 @@ struct ConvertCase {
   char symbol;
   const char* entry;
   const char* result;
+  friend std::ostream& operator<<(std::ostream& os, const ConvertCase& c) {
+    return os << Quoted(c.entry) << " with symbol " << Quoted(c.symbol) << ", expected "
+              << Quoted(c.result);
+  }
+  friend std::string CaseName(const ConvertCase& c) {
+    return Words(c.entry) + "_with_" + Word(c.symbol);
+  }
 };
 
 class PointForm : public ::testing::TestWithParam<ConvertCase> {};
@@ -90,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvertCase{',', "1 234,5", "1234.5"}, ConvertCase{',', "1-2", "1-2.0"},
                       ConvertCase{'5', "152", "1.2"}, ConvertCase{'5', "5", "."},
                       ConvertCase{' ', "1 5", "1.5"}, ConvertCase{',', "abc", ".0"},
-                      ConvertCase{'a', "1a5A", "1.5"}, ConvertCase{',', "12.50", "12.50"}));
+                      ConvertCase{'a', "1a5A", "1.5"}, ConvertCase{',', "12.50", "12.50"}),
+    ReadableName{});
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
 #include "platform/exceptions.h"
 
 namespace {
+
+using case_name::Quoted;
+using case_name::Word;
+using case_name::Words;
 
 enum class Outcome { Sum, Refused, Overflow };
 
@@ -20,7 +25,11 @@ struct SumCase {
   // The text of Edit4 for a sum, else the converted text that the message quotes.
   const char* text;
   friend std::ostream& operator<<(std::ostream& os, const SumCase& c) {
-    return os << "'" << c.edit2 << "' + '" << c.edit3 << "' with symbol '" << c.symbol << "'";
+    return os << Quoted(c.edit2) << " + " << Quoted(c.edit3) << " with symbol "
+              << Quoted(c.symbol);
+  }
+  friend std::string CaseName(const SumCase& c) {
+    return Words(c.edit2) + "_plus_" + Words(c.edit3) + "_with_" + Word(c.symbol);
   }
 };
 
@@ -89,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         Twice(',', "1E308", Outcome::Overflow, ""), Twice(',', "1E4933", Outcome::Refused, "1E4933"),
         Twice(',', "1E5000", Outcome::Refused, "1E5000"),
         Twice(',', "1E0500", Outcome::Overflow, ""), Twice(',', "1E-4950", Outcome::Sum, "0"),
-        Twice(' ', "1.25 ", Outcome::Sum, "2 5"), Twice('e', "1.5", Outcome::Sum, "3")));
+        Twice(' ', "1.25 ", Outcome::Sum, "2 5"), Twice('e', "1.5", Outcome::Sum, "3")),
+    ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     TwoTexts, Sum,
@@ -105,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         SumCase{',', "1.5", "1.5.5", Outcome::Refused, "1,5.5"},
         // Both wrong: Edit2 is converted first, so its error wins.
         SumCase{',', "x.1", "y.2", Outcome::Refused, "x,1"},
-        SumCase{',', "1E5000", "", Outcome::Refused, "1E5000"}));
+        SumCase{',', "1E5000", "", Outcome::Refused, "1E5000"}),
+    ReadableName{});
 
 }  // namespace

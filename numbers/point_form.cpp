@@ -1,8 +1,8 @@
-#include "window/point_form.h"
+#include "numbers/point_form.h"
 
-namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
+#include "platform/ascii.h"
+
+using platform::IsDigit;
 
 bool KeyAdmitted(char key, const std::string& text, char dec_symbol) {
   const bool in_set = key == '\b' || key == '-' || IsDigit(key) || key == dec_symbol;

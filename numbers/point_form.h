@@ -1,5 +1,6 @@
-// The number entry's two rules over the current decimal symbol: which typed characters
-// get into the box, and the rewrite of an entry as a text with exactly one point.
+// The number entry's two rules under the decimal symbol that the caller passes in: which
+// typed characters get into the box, and the rewrite of an entry as a text with exactly one
+// point.
 #pragma once
 
 #include <string>

@@ -2,17 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "dec_symbol_guard.h"
+#include "case_name.h"
+#include "numbers/numbers.h"
 #include "platform/exceptions.h"
-#include "window/numbers.h"
 
 namespace {
+
+using case_name::Quoted;
+using case_name::Word;
+using case_name::Words;
 
 // Unsigned big integer, just enough to hold powers of ten and extended numbers exactly.
 class Big {
@@ -96,7 +101,7 @@ std::string Message(const std::string& text) {
 void ExpectRefused(const std::string& text, char symbol) {
   try {
     ParseNumber(text, symbol);
-    ADD_FAILURE() << "accepted: '" << text << "' with symbol '" << symbol << "'";
+    ADD_FAILURE() << "accepted: " << Quoted(text) << " with symbol " << Quoted(symbol);
   } catch (const platform::EConvertError& e) {
     EXPECT_EQ(e.Message(), Message(text));
   }
@@ -150,7 +155,10 @@ struct ParseCase {
   const char* text;
   long double value;
   friend std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
-    return os << "'" << c.text << "' with symbol '" << c.symbol << "'";
+    return os << Quoted(c.text) << " with symbol " << Quoted(c.symbol);
+  }
+  friend std::string CaseName(const ParseCase& c) {
+    return Words(c.text) + "_with_" + Word(c.symbol);
   }
 };
 
@@ -187,13 +195,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A digit as symbol is always taken as a digit first.
         ParseCase{'5', "155", 155.0L}, ParseCase{'7', "1", 1.0L},
         // A sign character as symbol.
-        ParseCase{'-', "-1-5", -1.5L}));
+        ParseCase{'-', "-1-5", -1.5L}),
+    ReadableName{});
 
 struct RefusedCase {
   char symbol;
   const char* text;
   friend std::ostream& operator<<(std::ostream& os, const RefusedCase& c) {
-    return os << "'" << c.text << "' with symbol '" << c.symbol << "'";
+    return os << Quoted(c.text) << " with symbol " << Quoted(c.symbol);
+  }
+  friend std::string CaseName(const RefusedCase& c) {
+    return Words(c.text) + "_with_" + Word(c.symbol);
   }
 };
 
@@ -218,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{',', "1E4933"}, RefusedCase{',', "0E4933"}, RefusedCase{',', "1E4999"},
         RefusedCase{',', "10E4932"}, RefusedCase{',', "-1E4933"},
         RefusedCase{'e', "1e5e2e"}, RefusedCase{' ', "1  25"}, RefusedCase{' ', "1 2 5"},
-        RefusedCase{'5', "1.5"}, RefusedCase{'.', "12,5"}));
+        RefusedCase{'5', "1.5"}, RefusedCase{'.', "12,5"}),
+    ReadableName{});
 
 TEST(ParseNumberRange, EdgesOfTheExtendedRange) {
   EXPECT_EQ(ParseNumber("1E0500", ','), ParseNumber("1E500", ','));
@@ -228,14 +241,10 @@ TEST(ParseNumberRange, EdgesOfTheExtendedRange) {
   EXPECT_LT(tiny, LDBL_MIN) << "a denormal, kept rather than flushed";
 }
 
-TEST(ParseNumberSymbol, DefaultsToTheCurrentSymbol) {
-  // The one-argument forms read DecSymbol; checked with both common symbols.
-  for (char symbol : {',', '.'}) {
-    DecSymbolGuard guard(symbol);
-    const std::string text = std::string("2") + symbol + "5";
-    EXPECT_EQ(ParseNumber(text), 2.5L);
-    EXPECT_EQ(FormatNumber(2.5), text);
-  }
+// The shortest text that reads back as the double, e.g. "0.30000000000000004".
+std::string Shortest(double value) {
+  char buffer[32];
+  return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
 }
 
 struct FormatCase {
@@ -243,7 +252,12 @@ struct FormatCase {
   char symbol;
   const char* text;
   friend std::ostream& operator<<(std::ostream& os, const FormatCase& c) {
-    return os << c.text << " with symbol '" << c.symbol << "'";
+    return os << Shortest(c.value) << " with symbol " << Quoted(c.symbol) << ", expected "
+              << Quoted(c.text);
+  }
+  // By the value, not the expected text: several values print alike.
+  friend std::string CaseName(const FormatCase& c) {
+    return Words(Shortest(c.value)) + "_with_" + Word(c.symbol);
   }
 };
 
@@ -289,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The symbol is written as it is.
         FormatCase{2.5, '.', "2.5"}, FormatCase{2.5, ' ', "2 5"}, FormatCase{2.5, 'e', "2e5"},
         FormatCase{2.5, '7', "275"}, FormatCase{1.5e20, ' ', "1 5E20"},
-        FormatCase{0.005, '.', "0.005"}));
+        FormatCase{0.005, '.', "0.005"}),
+    ReadableName{});
 
 }  // namespace

@@ -7,7 +7,7 @@
 // The powers are therefore derived exactly, once, from 5^n held as a big integer: since
 // 10^n = 5^n * 2^n, rounding 5^n to 64 significant bits (to nearest, ties to even) rounds
 // 10^n. The table is built at first use and kept for the life of the process.
-#include "window/numbers.h"
+#include "numbers/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/exceptions.h"
-#include "settings/dec_symbol.h"
+
+using platform::IsDigit;
 
 static_assert(LDBL_MANT_DIG == 64,
               "the number conversions need long double to be the 80-bit extended format "
@@ -84,12 +86,7 @@ long double PowerOfTen(std::int64_t n) {
   return powers[static_cast<std::size_t>(n)];
 }
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
-
-long double ParseNumber(const std::string& text) { return ParseNumber(text, DecSymbol); }
-std::string FormatNumber(double value) { return FormatNumber(value, DecSymbol); }
 
 long double ParseNumber(const std::string& text, char dec_symbol) {
   const auto refused = [&text] {
