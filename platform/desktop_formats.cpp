@@ -116,14 +116,15 @@ std::optional<std::string> GroupOfHeader(std::string_view line) {
 
 }  // namespace
 
-Desktop DesktopFromList(std::string_view list) {
-  while (!list.empty()) {
-    const auto colon = list.find(':');
-    const std::string_view entry = list.substr(0, colon);
+Desktop DesktopFromList(std::string_view xdg_current_desktop) {
+  std::string_view rest = xdg_current_desktop;
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string_view entry = rest.substr(0, colon);
     if (entry == "GNOME") return Desktop::Gnome;
     if (entry == "KDE") return Desktop::Kde;
     if (colon == std::string_view::npos) break;
-    list.remove_prefix(colon + 1);
+    rest.remove_prefix(colon + 1);
   }
   return Desktop::Other;
 }

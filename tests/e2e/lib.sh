@@ -262,11 +262,13 @@ e2e_expect_silent() {
 # The first run makes the test's folders (e2e_init) and starts dbus-run-session with HOME
 # and the XDG folders already set, since the services that the bus starts (dconf among
 # them) take their environment from it; inside, the script runs again, keeps those folders
-# and leaves their removal to the first run.
+# and leaves their removal to the first run. The bus's own chatter goes to
+# $E2E_TMP/session-bus.log, the script's standard error (descriptor 3 on the way) stays.
 e2e_init_session_bus() {
   if [[ -n "${E2E_SESSION_TMP:-}" ]]; then
     E2E_TMP=$E2E_SESSION_TMP
     E2E_KEEP=1
+    { true >&3; } 2>/dev/null && exec 2>&3 3>&-
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM HUP
     return 0
@@ -274,7 +276,7 @@ e2e_init_session_bus() {
   e2e_init
   command -v dbus-run-session >/dev/null || e2e_fail "dbus-run-session is missing (package dbus)"
   unset DBUS_SESSION_BUS_ADDRESS
-  E2E_SESSION_TMP=$E2E_TMP dbus-run-session -- bash "$0" "$@" &
+  E2E_SESSION_TMP=$E2E_TMP dbus-run-session -- bash "$0" "$@" 3>&2 2>>"$E2E_TMP/session-bus.log" &
   E2E_PIDS+=($!)
   wait $!
   exit $?
