@@ -419,14 +419,40 @@ TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
   fs::remove_all(root);
 }
 
-// In this process: a broadcast replaces the user's selection whatever changed, and leaves
-// the window's display as it was until the next "Read".
-TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
+// The toolkit's application object and the SIGHUP pipe for the in-process tests.
+void StartEventLoopOnce() {
   static int argc = 1;
   static char name[] = "settings_test";
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
   platform::InstallHangupPipe();
+}
+
+// Notifications that arrive together - a file rewritten twice and SIGHUP - run the callback
+// once, from the event loop, not from where they were noticed.
+TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
+  StartEventLoopOnce();
+  const fs::path cfg = MakeTempDir("burst");
+  int runs = 0;
+  platform::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
+  WriteFile(cfg / "locale.conf", "LC_NUMERIC=de_DE.UTF-8\n");
+  WriteFile(cfg / "locale.conf", "LC_NUMERIC=en_US.UTF-8\n");
+  raise(SIGHUP);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (runs == 0 && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(runs, 1);
+  // Whatever was still on its way would show now.
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < settle) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(runs, 1);
+  fs::remove_all(cfg);
+}
+
+// In this process: a broadcast replaces the user's selection whatever changed, and leaves
+// the window's display as it was until the next "Read".
+TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
+  StartEventLoopOnce();
 
   const fs::path cfg = MakeTempDir("inproc");
   setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
