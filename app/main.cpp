@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/application.h"
+#include "platform/desktop_formats.h"
 #include "platform/settings_watch.h"
 #include "platform/startup.h"
 #include "platform/widgets/classic_look.h"
@@ -16,6 +17,9 @@ int main() {
 
   // SIGHUP announces a settings change; its pipe must exist before the toolkit's threads.
   platform::InstallHangupPipe();
+  // Nothing is logged: GLib's messages (of the desktop's settings, of the toolkit's
+  // plug-ins) are dropped from the start, as the application object drops the toolkit's.
+  platform::DropGLibMessages();
 
   // Without a display the toolkit would abort: say why and end with the start-up code.
   const platform::DisplayChoice display = platform::ProbeDisplay();
@@ -37,6 +41,7 @@ int main() {
     form = std::make_unique<TForm1>(*window);
     window->Bind(*form);
     watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), RefreshDecSymbol);
+    watcher->FollowDesktopFormats();
     return *window;
   });
 

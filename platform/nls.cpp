@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <map>
+#include <sstream>
+#include <utility>
 
 #include "platform/codepage.h"
+#include "platform/desktop_formats.h"
 
 namespace platform {
 namespace {
@@ -25,29 +28,9 @@ LocaleId& ThreadLocale() {
   return locale;
 }
 
-// Reads KEY=value lines: "#" starts a comment line, the value may be quoted. Only a regular
-// file is read, without blocking and only its first 64 KiB: a FIFO or a device put in its
-// place must not stop the window.
-std::map<std::string, std::string> ReadLocaleConf(const std::string& path) {
+// KEY=value lines: "#" starts a comment line, the value may be quoted.
+std::map<std::string, std::string> ParseLocaleConf(const std::string& text) {
   std::map<std::string, std::string> out;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return out;
-  std::string text;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    constexpr std::size_t kLimit = std::size_t{64} * 1024;
-    text.resize(kLimit);
-    std::size_t got = 0;
-    while (got < kLimit) {
-      const ssize_t n = read(fd, text.data() + got, kLimit - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-  }
-  close(fd);
-
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -113,26 +96,63 @@ LocaleId EnvironmentLocale() {
   return "C";
 }
 
-std::string UserLocaleConfPath() {
-  if (auto xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return *xdg + "/locale.conf";
-  if (auto home = NonEmptyEnv("HOME")) return *home + "/.config/locale.conf";
+std::string UserConfigFile(const char* name) {
+  if (auto xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return *xdg + "/" + name;
+  if (auto home = NonEmptyEnv("HOME")) return *home + "/.config/" + name;
   return {};
 }
 
-LocaleId UserDefaultLocale() {
-  const std::string path = UserLocaleConfPath();
-  if (!path.empty()) {
-    const auto conf = ReadLocaleConf(path);
-    for (const char* key : {"LC_NUMERIC", "LANG"}) {
-      const auto it = conf.find(key);
-      if (it != conf.end() && !it->second.empty()) return it->second;
-    }
+std::string UserLocaleConfPath() { return UserConfigFile("locale.conf"); }
+
+std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
   }
+  constexpr std::size_t kLimit = std::size_t{64} * 1024;
+  SettingsFileText out;
+  // One byte beyond the limit tells whether there is more.
+  out.text.resize(kLimit + 1);
+  std::size_t got = 0;
+  bool failed = false;
+  while (got < out.text.size()) {
+    const ssize_t n = read(fd, out.text.data() + got, out.text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (failed) return std::nullopt;
+  out.complete = got <= kLimit;
+  out.text.resize(std::min(got, kLimit));
+  return out;
+}
+
+std::optional<LocaleId> LocaleConfLocale(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // A long file is read as far as the limit.
+  const auto file = ReadSettingsFile(path);
+  if (!file) return std::nullopt;
+  const auto conf = ParseLocaleConf(file->text);
+  for (const char* key : {"LC_NUMERIC", "LANG"}) {
+    const auto it = conf.find(key);
+    if (it != conf.end() && !it->second.empty()) return it->second;
+  }
+  return std::nullopt;
+}
+
+LocaleId UserDefaultLocale() {
+  if (auto desktop = DesktopFormatsLocale()) return *desktop;
+  if (auto conf = LocaleConfLocale(UserLocaleConfPath())) return *conf;
   return EnvironmentLocale();
 }
 
 LocaleId GetThreadLocale() { return ThreadLocale(); }
-void SetThreadLocaleUserDefault() { ThreadLocale() = UserDefaultLocale(); }
+void SetThreadLocale(LocaleId locale) noexcept { ThreadLocale() = std::move(locale); }
 
 std::optional<std::string> DecimalTextToCp1252(std::string_view bytes, const char* codeset) {
   const auto text = Decode(bytes, codeset);

@@ -19,18 +19,35 @@ std::optional<std::string> NonEmptyEnv(const char* name);
 // LC_ALL, LC_NUMERIC and LANG; "C" when none is.
 LocaleId EnvironmentLocale();
 
-// The user's current regional setting, read afresh on every call: LC_NUMERIC, else LANG,
-// from $XDG_CONFIG_HOME/locale.conf (default ~/.config/locale.conf); when that file is
-// absent or names neither, the environment's locale.
+// The user's current regional setting, read afresh on every call, from the first of these
+// that names a locale for numbers: the desktop's own formats setting (GNOME's region, KDE
+// Plasma's formats: desktop_formats.h), LC_NUMERIC else LANG of the user's locale.conf, and
+// the environment's locale. A source that is missing or broken is passed over silently.
 LocaleId UserDefaultLocale();
 
+// Path of a file in the user's configuration folder: $XDG_CONFIG_HOME/<name>, else
+// ~/.config/<name>; empty when neither variable is set.
+std::string UserConfigFile(const char* name);
 // Path of the user's locale.conf as UserDefaultLocale() reads it.
 std::string UserLocaleConfPath();
 
+// LC_NUMERIC, else LANG, of a locale.conf: KEY=value lines, "#" comments, optional quotes.
+// Nothing when the file is missing, no regular file, or names neither.
+std::optional<LocaleId> LocaleConfLocale(const std::string& path);
+
+// The text of a small settings file, read without blocking: nothing when it cannot be
+// opened or is no regular file (a FIFO or a device in its place must not stop the window).
+// At most 64 KiB are read; `complete` tells whether that was the whole file.
+struct SettingsFileText {
+  std::string text;
+  bool complete = false;
+};
+std::optional<SettingsFileText> ReadSettingsFile(const std::string& path);
+
 // The locale of the user-interface thread. It starts as the environment's locale.
 LocaleId GetThreadLocale();
-// Makes the user's default locale the thread's locale.
-void SetThreadLocaleUserDefault();
+// Makes `locale` the thread's locale; never fails.
+void SetThreadLocale(LocaleId locale) noexcept;
 
 // The decimal symbol of a locale as Windows-1252 text (empty when the locale's decimal
 // point is empty). Nothing when the locale is unknown or its decimal symbol holds a

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/desktop_formats.h"
 #include "platform/nls.h"
 
 namespace platform {
@@ -64,6 +65,11 @@ void InstallHangupPipe() {
 
 std::vector<std::string> RegionalSettingsFiles() {
   std::vector<std::string> files;
+  if (CurrentDesktop() == Desktop::Kde) {
+    // KDE replaces the file by rename, which the folder's watch sees.
+    const std::string plasma = PlasmaLocalercPath();
+    if (!plasma.empty()) files.push_back(plasma);
+  }
   const std::string user = UserLocaleConfPath();
   if (!user.empty()) files.push_back(user);
   files.emplace_back("/etc/locale.conf");
@@ -88,6 +94,13 @@ SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<v
 
 SettingsWatcher::~SettingsWatcher() {
   if (inotify_fd_ >= 0) close(inotify_fd_);
+}
+
+void SettingsWatcher::FollowDesktopFormats() {
+  if (gnome_ || CurrentDesktop() != Desktop::Gnome) return;
+  // Nothing to follow where the schema is missing.
+  auto watch = std::make_unique<GnomeRegionWatch>([this] { Notify(); });
+  if (watch->Active()) gnome_ = std::move(watch);
 }
 
 // (Re)builds the watches: each file's folder, or, where that folder does not exist yet,
@@ -165,6 +178,13 @@ void SettingsWatcher::OnHangup() {
 }
 
 void SettingsWatcher::Notify() {
+  if (pending_) return;
+  pending_ = true;
+  QMetaObject::invokeMethod(this, &SettingsWatcher::RunCallback, Qt::QueuedConnection);
+}
+
+void SettingsWatcher::RunCallback() {
+  pending_ = false;
   if (!on_change_) return;
   // Nothing may unwind through the event loop: a refresh that fails changes nothing.
   try {

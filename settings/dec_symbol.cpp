@@ -1,5 +1,7 @@
 #include "settings/dec_symbol.h"
 
+#include <utility>
+
 char DecSymbolFromText(const std::optional<std::string>& decimal_text) {
   // The regional setting is taken only when it is exactly one character (an empty one
   // counts as the character with code 0): anything longer, or a failed query, is the point.
@@ -17,6 +19,9 @@ char LocaleDecSymbol(const platform::LocaleId& locale) {
 char DecSymbol = LocaleDecSymbol(platform::GetThreadLocale());
 
 void RefreshDecSymbol() {
-  platform::SetThreadLocaleUserDefault();
-  DecSymbol = LocaleDecSymbol(platform::GetThreadLocale());
+  // Everything that can fail comes before the first change: a failed refresh changes nothing.
+  platform::LocaleId user_default = platform::UserDefaultLocale();
+  const char symbol = LocaleDecSymbol(user_default);
+  platform::SetThreadLocale(std::move(user_default));
+  DecSymbol = symbol;
 }

@@ -304,3 +304,59 @@ e2e_start_a11y_bus() {
 e2e_a11y() {
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/a11y_probe.py" "$E2E_PID" "$@"
 }
+
+# The desktop's services and the decimal symbol in force:
+#
+#   e2e_init_session_bus "$@"     # instead of e2e_init: the rest of the script runs inside a
+#                                 # D-Bus session bus of its own (dbus-run-session)
+#   e2e_symbol_in_force "$win"    # "," or "." as the number entry takes it
+#   e2e_wait_symbol "$win" SYMBOL WHAT [SECONDS]
+#                                 # waits until SYMBOL is in force, or fails naming WHAT
+
+# The first run makes the test's folders (e2e_init) and starts dbus-run-session with HOME
+# and the XDG folders already set, since the services that the bus starts (dconf among
+# them) take their environment from it; inside, the script runs again, keeps those folders
+# and leaves their removal to the first run. The bus's own chatter goes to
+# $E2E_TMP/session-bus.log, the script's standard error (descriptor 3 on the way) stays.
+e2e_init_session_bus() {
+  if [[ -n "${E2E_SESSION_TMP:-}" ]]; then
+    E2E_TMP=$E2E_SESSION_TMP
+    E2E_KEEP=1
+    { true >&3; } 2>/dev/null && exec 2>&3 3>&-
+    trap e2e_cleanup EXIT
+    trap 'exit 1' INT TERM HUP
+    return 0
+  fi
+  e2e_init
+  command -v dbus-run-session >/dev/null || e2e_fail "dbus-run-session is missing (package dbus)"
+  unset DBUS_SESSION_BUS_ADDRESS
+  E2E_SESSION_TMP=$E2E_TMP dbus-run-session -- bash "$0" "$@" 3>&2 2>>"$E2E_TMP/session-bus.log" &
+  E2E_PIDS+=($!)
+  wait $!
+  exit $?
+}
+
+# Empties the entry box Edit1, types "1,5" (the key filter lets the comma in only when it
+# is the current symbol) and saves: the data file's line then shows which symbol is in force.
+e2e_symbol_in_force() {
+  local win=$1 file="$E2E_WORK/PointCommaTest.TXT"
+  rm -f "$file"
+  e2e_click "$win" 65 166
+  e2e_key End shift+Home BackSpace
+  xdotool type --delay 50 '1,5'
+  e2e_click "$win" 128 215
+  e2e_wait_until 15 grep -qE $'^(1,5 , 1,5|15 , 15)\r$' "$file" ||
+    e2e_fail "Save wrote no data line of the entry 1,5 or 15: '$(tail -n 1 "$file" 2>/dev/null)'"
+  if grep -q '^1,5 ' "$file"; then echo ","; else echo "."; fi
+}
+
+e2e_wait_symbol() {
+  local win=$1 want=$2 what=$3 timeout=${4:-30} got
+  local deadline=$((SECONDS + timeout))
+  while :; do
+    got=$(e2e_symbol_in_force "$win") || exit 1
+    [[ "$got" == "$want" ]] && return 0
+    ((SECONDS < deadline)) || e2e_fail "$what: '$got' is in force, expected '$want' within ${timeout}s"
+    sleep 0.2
+  done
+}

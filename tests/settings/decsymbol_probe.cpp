@@ -2,12 +2,16 @@
 // load and the refresh. Modes:
 //   (none)    the start-up value
 //   refresh   then one refresh
-//   watch     then runs an event loop with the real settings watcher (and SIGHUP), printing
-//             the symbol after every refresh until killed
+//   user-default
+//             then the locale that the user's default names, and one refresh
+//   watch     then runs an event loop with the real settings watcher (SIGHUP and the
+//             desktop's formats setting included), printing the symbol after every refresh
+//             until killed
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/nls.h"
 #include "platform/settings_watch.h"
 #include "settings/dec_symbol.h"
 
@@ -24,6 +28,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "refresh") == 0) {
     RefreshDecSymbol();
     Print("refresh");
+  } else if (std::strcmp(mode, "user-default") == 0) {
+    std::printf("user-default %s\n", platform::UserDefaultLocale().c_str());
+    RefreshDecSymbol();
+    Print("refresh");
   } else if (std::strcmp(mode, "watch") == 0) {
     platform::InstallHangupPipe();
     int qargc = 1;
@@ -32,6 +40,7 @@ int main(int argc, char** argv) {
       RefreshDecSymbol();
       Print("refresh");
     });
+    watcher.FollowDesktopFormats();
     Print("ready");
     return QCoreApplication::exec();
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,15 +123,20 @@ TEST(DecimalText, ConvertsFromTheLocalesCodesetToTheCodePage) {
   EXPECT_EQ(platform::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
 }
 
-// Runs the probe in a fresh process with exactly the given environment.
+// Runs the probe in a fresh process with exactly the given environment. Its standard
+// error goes to a file of its own.
 class Probe {
  public:
   Probe(const std::vector<std::string>& env, const char* mode) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    err_path_ = (fs::temp_directory_path() / "tarvik-probe-err-XXXXXX").string();
+    const int err_fd = mkostemp(err_path_.data(), O_CLOEXEC);
+    if (err_fd < 0) throw std::runtime_error("mkostemp");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
     std::vector<char*> argv{const_cast<char*>(DECSYMBOL_PROBE), const_cast<char*>(mode), nullptr};
     std::vector<std::string> envs = env;
     envs.emplace_back("PATH=/usr/bin:/bin");
@@ -141,12 +147,16 @@ class Probe {
       throw std::runtime_error("spawn");
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    close(err_fd);
     fd_ = fds[0];
   }
   ~Probe() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
     close(fd_);
+    unlink(err_path_.c_str());
   }
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
@@ -174,8 +184,21 @@ class Probe {
 
   pid_t pid() const { return pid_; }
 
+  // Waits for the probe to end by itself: what it wrote on standard error, with its exit
+  // status when that is not 0.
+  std::string ErrorOutputAtExit() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    std::ifstream in(err_path_, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += "[exit status " + std::to_string(status) + "]";
+    return text;
+  }
+
  private:
   pid_t pid_ = -1;
+  std::string err_path_;
   int fd_ = -1;
   std::string buffer_;
 };
@@ -225,6 +248,138 @@ TEST(StartupLoadFifo, ALocaleConfThatIsNoFileIsPassedOver) {
   fs::remove_all(cfg);
 }
 
+// What stands at $XDG_CONFIG_HOME/plasma-localerc.
+enum class PlasmaFile { kNone, kText, kFolder, kFifo, kUnopenable, kHuge };
+
+struct SourceCase {
+  const char* what;
+  const char* desktop;       // XDG_CURRENT_DESKTOP; nullptr: unset
+  const char* gnome_region;  // the line of GNOME's key in a GSettings key file; nullptr: none
+  PlasmaFile plasma;
+  const char* plasma_text;   // for kText
+  const char* locale_conf;   // nullptr: no file
+  const char* user_default;  // the locale that the refresh takes
+  const char* symbol;        // its symbol, as the probe prints it
+  const char* extra_env = nullptr;  // one more variable of the environment
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.what; }
+
+class UserDefaultSources : public ::testing::TestWithParam<SourceCase> {};
+
+// The order of the sources of the user's default: the desktop's formats setting (where the
+// desktop is GNOME or KDE Plasma and it names a locale), locale.conf, the environment
+// (LANG=fr_FR.UTF-8 throughout). Each case runs in a fresh process, since GIO fixes its
+// settings backend and schemas once per process. GNOME's key is real GSettings over GIO's
+// key-file backend (the session bus and dconf are the end-to-end tests' part), except in
+// the case that uses dconf without any bus. Every case is silent.
+TEST_P(UserDefaultSources, FirstSourceThatNamesALocaleWins) {
+  const SourceCase c = GetParam();
+  const fs::path root = MakeTempDir("sources");
+  const fs::path cfg = root / "config";
+  fs::create_directories(cfg);
+  fs::create_directories(root / "runtime");
+  std::vector<std::string> env = {"HOME=" + root.string(), "XDG_CONFIG_HOME=" + cfg.string(),
+                                  "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root / "no-bus").string(),
+                                  "LANG=fr_FR.UTF-8"};
+  if (c.desktop != nullptr) env.push_back(std::string("XDG_CURRENT_DESKTOP=") + c.desktop);
+  if (c.gnome_region != nullptr) {
+    fs::create_directories(cfg / "glib-2.0" / "settings");
+    WriteFile(cfg / "glib-2.0" / "settings" / "keyfile",
+              std::string("[system/locale]\n") + c.gnome_region + "\n");
+    env.emplace_back("GSETTINGS_BACKEND=keyfile");
+  }
+  if (c.extra_env != nullptr) {
+    const std::string extra = c.extra_env;
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
+  const fs::path plasma = cfg / "plasma-localerc";
+  switch (c.plasma) {
+    case PlasmaFile::kNone: break;
+    case PlasmaFile::kText: WriteFile(plasma, c.plasma_text); break;
+    case PlasmaFile::kFolder: fs::create_directory(plasma); break;
+    case PlasmaFile::kFifo: ASSERT_EQ(mkfifo(plasma.c_str(), 0600), 0); break;
+    case PlasmaFile::kUnopenable: fs::create_symlink("plasma-localerc", plasma); break;  // a loop
+    case PlasmaFile::kHuge: {
+      // What KDE would write, followed by more than a settings file can hold.
+      std::string text = "[Formats]\nLC_NUMERIC=de_DE.UTF-8\n";
+      while (text.size() <= 70 * 1024) text += "# padding padding padding padding padding\n";
+      WriteFile(plasma, text);
+      break;
+    }
+  }
+  if (c.locale_conf != nullptr) WriteFile(cfg / "locale.conf", c.locale_conf);
+
+  Probe probe(env, "user-default");
+  EXPECT_EQ(probe.Line(), "start 2C");  // the environment's, at start
+  EXPECT_EQ(probe.Line(), std::string("user-default ") + c.user_default);
+  EXPECT_EQ(probe.Line(), std::string("refresh ") + c.symbol);
+  EXPECT_EQ(probe.ErrorOutputAtExit(), "");
+  fs::remove_all(root);
+}
+
+constexpr const char* kConf = "LC_NUMERIC=en_GB.UTF-8\n";
+constexpr const char* kDeRegion = "region='de_DE.UTF-8'";
+constexpr const char* kPlasmaDe = "[Formats]\nLANG=fr_FR.UTF-8\nLC_NUMERIC=de_DE.UTF-8\n";
+using PF = PlasmaFile;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UserDefaultSources,
+    ::testing::Values(
+        SourceCase{"GNOME's region", "GNOME", kDeRegion, PF::kNone, nullptr, kConf, "de_DE.UTF-8", "2C"},
+        SourceCase{"GNOME in a list", "ubuntu:GNOME", kDeRegion, PF::kNone, nullptr, kConf, "de_DE.UTF-8", "2C"},
+        SourceCase{"GNOME's region empty", "GNOME", "region=''", PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"GNOME's region empty, no locale.conf", "GNOME", "region=''", PF::kNone, nullptr, nullptr,
+                   "fr_FR.UTF-8", "2C"},
+        // A value that is no text (the quote is not closed): GSettings gives the default.
+        SourceCase{"GNOME's region malformed", "GNOME", "region=\"de_DE.UTF-8", PF::kNone, nullptr, kConf,
+                   "en_GB.UTF-8", "2E"},
+        // No schema at all where GIO looks for them.
+        SourceCase{"GNOME's schema missing", "GNOME", kDeRegion, PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E",
+                   "XDG_DATA_DIRS=/nonexistent"},
+        // As without Debian's dconf-gsettings-backend: GIO falls back to a backend of its own.
+        SourceCase{"GNOME without dconf", "GNOME", nullptr, PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E",
+                   "GIO_MODULE_DIR=/nonexistent"},
+        // dconf cannot make its folder in the runtime folder and complains on every use.
+        SourceCase{"GNOME on a broken dconf", "GNOME", nullptr, PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E",
+                   "XDG_RUNTIME_DIR=/dev/null"},
+        SourceCase{"GNOME on dconf without a session bus", "GNOME", nullptr, PF::kNone, nullptr, kConf,
+                   "en_GB.UTF-8", "2E"},
+        // An unknown locale is taken as it is and gives the point.
+        SourceCase{"GNOME's region not installed", "GNOME", "region='xx_NOWHERE.UTF-8'", PF::kNone, nullptr,
+                   "LC_NUMERIC=de_DE.UTF-8\n", "xx_NOWHERE.UTF-8", "2E"},
+        SourceCase{"KDE's LC_NUMERIC", "KDE", nullptr, PF::kText, kPlasmaDe, kConf, "de_DE.UTF-8", "2C"},
+        SourceCase{"KDE's LANG", "KDE", nullptr, PF::kText, "[Formats]\nLANG=fr_FR.UTF-8\n", kConf,
+                   "fr_FR.UTF-8", "2C"},
+        SourceCase{"KDE's syntax", "KDE", nullptr, PF::kText,
+                   "# written by hand\n[Translations]\nLANG=en_US.UTF-8\n\n[Formats][$i]\n"
+                   "  LC_NUMERIC[de] = en_US.UTF-8\nLC_NUMERIC = de_DE.UTF-8  \r\n",
+                   kConf, "de_DE.UTF-8", "2C"},
+        SourceCase{"KDE's LC_NUMERIC deleted", "KDE", nullptr, PF::kText,
+                   "[Formats]\nLC_NUMERIC=de_DE.UTF-8\nLANG=en_US.UTF-8\nLC_NUMERIC[$d]\n", kConf,
+                   "en_US.UTF-8", "2E"},
+        SourceCase{"KDE's entries outside [Formats]", "KDE", nullptr, PF::kText,
+                   "LC_NUMERIC=de_DE.UTF-8\n[Translations]\nLANG=de_DE.UTF-8\n", kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"KDE's file no INI", "KDE", nullptr, PF::kText, "\x7f" "ELF\x02\x01\xff\xfe\n[Formats\x01LANG=de_DE.UTF-8\n",
+                   kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"KDE's file a folder", "KDE", nullptr, PF::kFolder, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"KDE's file a FIFO", "KDE", nullptr, PF::kFifo, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"KDE's file unopenable", "KDE", nullptr, PF::kUnopenable, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"KDE's file huge", "KDE", nullptr, PF::kHuge, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"another desktop", "XFCE", kDeRegion, PF::kText, kPlasmaDe, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"no desktop named", nullptr, kDeRegion, PF::kText, kPlasmaDe, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"locale.conf naming neither", "KDE", nullptr, PF::kNone, nullptr, "LC_TIME=en_GB.UTF-8\n",
+                   "fr_FR.UTF-8", "2C"}),
+    [](const ::testing::TestParamInfo<SourceCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
+      return name;
+    });
+
 // The real watcher in the real program's start-up order: the broadcast arrives for an
 // in-place write, an editor's replace by rename, a removal and a re-creation, also when the
 // configuration folder did not exist at start.
@@ -264,14 +419,40 @@ TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
   fs::remove_all(root);
 }
 
-// In this process: a broadcast replaces the user's selection whatever changed, and leaves
-// the window's display as it was until the next "Read".
-TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
+// The toolkit's application object and the SIGHUP pipe for the in-process tests.
+void StartEventLoopOnce() {
   static int argc = 1;
   static char name[] = "settings_test";
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
   platform::InstallHangupPipe();
+}
+
+// Notifications that arrive together - a file rewritten twice and SIGHUP - run the callback
+// once, from the event loop, not from where they were noticed.
+TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
+  StartEventLoopOnce();
+  const fs::path cfg = MakeTempDir("burst");
+  int runs = 0;
+  platform::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
+  WriteFile(cfg / "locale.conf", "LC_NUMERIC=de_DE.UTF-8\n");
+  WriteFile(cfg / "locale.conf", "LC_NUMERIC=en_US.UTF-8\n");
+  raise(SIGHUP);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (runs == 0 && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(runs, 1);
+  // Whatever was still on its way would show now.
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < settle) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(runs, 1);
+  fs::remove_all(cfg);
+}
+
+// In this process: a broadcast replaces the user's selection whatever changed, and leaves
+// the window's display as it was until the next "Read".
+TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
+  StartEventLoopOnce();
 
   const fs::path cfg = MakeTempDir("inproc");
   setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
