@@ -17,6 +17,7 @@
 
 #include "platform/codepage.h"
 #include "platform/desktop_formats.h"
+#include "platform/posix.h"
 
 namespace platform {
 namespace {
@@ -105,13 +106,10 @@ std::string UserConfigFile(const char* name) {
 std::string UserLocaleConfPath() { return UserConfigFile("locale.conf"); }
 
 std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return std::nullopt;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   constexpr std::size_t kLimit = std::size_t{64} * 1024;
   SettingsFileText out;
   // One byte beyond the limit tells whether there is more.
@@ -119,13 +117,11 @@ std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
   std::size_t got = 0;
   bool failed = false;
   while (got < out.text.size()) {
-    const ssize_t n = read(fd, out.text.data() + got, out.text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnEintr([&] { return read(fd.get(), out.text.data() + got, out.text.size() - got); });
     if (n < 0) failed = true;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  close(fd);
   if (failed) return std::nullopt;
   out.complete = got <= kLimit;
   out.text.resize(std::min(got, kLimit));

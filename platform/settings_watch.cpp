@@ -36,18 +36,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-std::string Parent(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr uint32_t kEntryEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
 constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -80,10 +68,10 @@ std::vector<std::string> RegionalSettingsFiles() {
 SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change,
                                  QObject* parent)
     : QObject(parent), files_(std::move(files)), on_change_(std::move(on_change)) {
-  inotify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_fd_ >= 0) {
+  inotify_fd_.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (inotify_fd_.valid()) {
     Arm();
-    inotify_notifier_ = new QSocketNotifier(inotify_fd_, QSocketNotifier::Read, this);
+    inotify_notifier_ = new QSocketNotifier(inotify_fd_.get(), QSocketNotifier::Read, this);
     connect(inotify_notifier_, &QSocketNotifier::activated, this, &SettingsWatcher::OnInotify);
   }
   if (g_hangup_pipe[0] >= 0) {
@@ -92,9 +80,7 @@ SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<v
   }
 }
 
-SettingsWatcher::~SettingsWatcher() {
-  if (inotify_fd_ >= 0) close(inotify_fd_);
-}
+SettingsWatcher::~SettingsWatcher() = default;
 
 void SettingsWatcher::FollowDesktopFormats() {
   if (gnome_ || CurrentDesktop() != Desktop::Gnome) return;
@@ -111,21 +97,19 @@ void SettingsWatcher::Arm() {
   std::vector<Watch> next;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const std::string& file = files_[i];
-    std::string dir = Parent(file);
-    std::string name = BaseName(file);
+    PathParts at = SplitPath(file);  // a folder, and the entry in it that matters
     bool is_target = true;
-    while (!IsDir(dir) && dir != "/" && dir != ".") {
-      name = BaseName(dir);
-      dir = Parent(dir);
+    while (!IsDir(at.folder) && at.folder != "/" && at.folder != ".") {
+      at = SplitPath(at.folder);
       is_target = false;
     }
-    const int wd = inotify_add_watch(inotify_fd_, dir.c_str(), kEntryEvents | kSelfEvents);
-    if (wd >= 0) next.push_back({wd, dir, name, is_target, i});
+    const int wd = inotify_add_watch(inotify_fd_.get(), at.folder.c_str(), kEntryEvents | kSelfEvents);
+    if (wd >= 0) next.push_back({wd, at.folder, at.name, is_target, i});
   }
   for (const auto& old : watches_) {
     bool kept = false;
     for (const auto& w : next) kept = kept || w.wd == old.wd;
-    if (!kept) inotify_rm_watch(inotify_fd_, old.wd);
+    if (!kept) inotify_rm_watch(inotify_fd_.get(), old.wd);
   }
   watches_ = std::move(next);
 }
@@ -135,7 +119,7 @@ void SettingsWatcher::OnInotify() {
   bool rearm = false;
   alignas(inotify_event) std::array<char, 16384> buf{};
   for (;;) {
-    const ssize_t n = read(inotify_fd_, buf.data(), buf.size());
+    const ssize_t n = read(inotify_fd_.get(), buf.data(), buf.size());
     if (n <= 0) break;
     for (ssize_t off = 0; off < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf.data() + off);

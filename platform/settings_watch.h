@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix.h"
+
 class QSocketNotifier;
 
 namespace platform {
@@ -64,7 +66,7 @@ class SettingsWatcher : public QObject {
 
   std::vector<std::string> files_;
   std::function<void()> on_change_;
-  int inotify_fd_ = -1;
+  UniqueFd inotify_fd_;
   std::vector<Watch> watches_;
   QSocketNotifier* inotify_notifier_ = nullptr;
   QSocketNotifier* hangup_notifier_ = nullptr;

@@ -5,6 +5,8 @@
 // - EnvGuard: sets or clears environment variables and puts back what they were;
 // - RunProcess: runs a program with arguments, its standard output captured;
 // - HandlerTest: a fixture with the handlers of the main window over the fake window.
+//
+// Table cases get readable test names and printouts from case_name.h.
 #pragma once
 
 #include <fcntl.h>

@@ -22,11 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
 #include "platform/nls.h"
 #include "platform/settings_watch.h"
 #include "settings/dec_symbol.h"
+#include "support.h"
 
 extern char** environ;
 
@@ -94,15 +96,24 @@ class BuiltLocales {
 struct LocaleCase {
   const char* locale;
   char symbol;
+
+  friend std::string CaseName(const LocaleCase& c) {
+    std::string name = c.locale;
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const LocaleCase& c) {
+    return os << c.locale << " gives " << case_name::Quoted(std::string(1, c.symbol), '\'');
+  }
 };
 
 class LocaleDecSymbolTest : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleDecSymbolTest, TakesOneCharacterElseThePoint) {
-  setenv("LOCPATH", BuiltLocales::Dir().c_str(), 1);
+  const EnvGuard locpath("LOCPATH", BuiltLocales::Dir());
   const LocaleCase c = GetParam();
   EXPECT_EQ(static_cast<unsigned char>(LocaleDecSymbol(c.locale)), static_cast<unsigned char>(c.symbol));
-  unsetenv("LOCPATH");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"de_DE", ','},        // ISO-8859-1, decoded with its own codeset
                       LocaleCase{"C", '.'}, LocaleCase{"xx_NOWHERE.UTF-8", '.'},
                       LocaleCase{"semi_XX.UTF-8", ';'}, LocaleCase{"eacute_XX.UTF-8", '\xE9'},
-                      LocaleCase{"empty_XX.UTF-8", '\0'}, LocaleCase{"double_XX.UTF-8", '.'}));
+                      LocaleCase{"empty_XX.UTF-8", '\0'}, LocaleCase{"double_XX.UTF-8", '.'}),
+    ReadableName{});
 
 TEST(DecimalText, ConvertsFromTheLocalesCodesetToTheCodePage) {
   EXPECT_EQ(platform::DecimalTextToCp1252("\xE2\x82\xAC", "UTF-8"), std::string("\x80"));  // euro sign
@@ -204,10 +216,19 @@ class Probe {
 };
 
 struct StartCase {
+  const char* name;
   std::vector<std::string> env;
   const char* locale_conf;  // nullptr: no file
   const char* start;
   const char* refresh;
+
+  friend std::string CaseName(const StartCase& c) { return c.name; }
+  friend std::ostream& operator<<(std::ostream& os, const StartCase& c) {
+    os << "environment {";
+    for (const auto& e : c.env) os << ' ' << e;
+    os << " }, locale.conf " << (c.locale_conf ? case_name::Quoted(c.locale_conf) : "absent");
+    return os << ", expected start " << c.start << " and refresh " << c.refresh;
+  }
 };
 
 class StartupLoad : public ::testing::TestWithParam<StartCase> {};
@@ -229,14 +250,18 @@ TEST_P(StartupLoad, EnvironmentAtStartUserDefaultOnRefresh) {
 INSTANTIATE_TEST_SUITE_P(
     Environments, StartupLoad,
     ::testing::Values(
-        StartCase{{"LC_ALL=de_DE.UTF-8", "LC_NUMERIC=en_US.UTF-8", "LANG=en_US.UTF-8"}, nullptr, "2C", "2C"},
-        StartCase{{"LC_NUMERIC=de_DE.UTF-8", "LANG=en_US.UTF-8"}, nullptr, "2C", "2C"},
-        StartCase{{"LC_ALL=", "LC_NUMERIC=", "LANG=de_DE.UTF-8"}, nullptr, "2C", "2C"},
-        StartCase{{}, nullptr, "2E", "2E"},
-        StartCase{{"LC_ALL=en_US.UTF-8"}, "LC_NUMERIC=de_DE.UTF-8\n", "2E", "2C"},
-        StartCase{{"LC_ALL=de_DE.UTF-8"}, "# regional settings\nLANG=\"en_US.UTF-8\"\n", "2C", "2E"},
-        StartCase{{"LANG=en_US.UTF-8"}, "LANG=en_US.UTF-8\nLC_NUMERIC='de_DE.UTF-8'\n", "2E", "2C"},
-        StartCase{{"LC_ALL=de_DE.UTF-8"}, "LC_TIME=en_US.UTF-8\n", "2C", "2C"}));
+        StartCase{"LcAllFirst", {"LC_ALL=de_DE.UTF-8", "LC_NUMERIC=en_US.UTF-8", "LANG=en_US.UTF-8"}, nullptr,
+                  "2C", "2C"},
+        StartCase{"LcNumericBeforeLang", {"LC_NUMERIC=de_DE.UTF-8", "LANG=en_US.UTF-8"}, nullptr, "2C", "2C"},
+        StartCase{"EmptyOnesSkipped", {"LC_ALL=", "LC_NUMERIC=", "LANG=de_DE.UTF-8"}, nullptr, "2C", "2C"},
+        StartCase{"NoneSet", {}, nullptr, "2E", "2E"},
+        StartCase{"LocaleConfNumericOnRefresh", {"LC_ALL=en_US.UTF-8"}, "LC_NUMERIC=de_DE.UTF-8\n", "2E", "2C"},
+        StartCase{"LocaleConfLangQuoted", {"LC_ALL=de_DE.UTF-8"}, "# regional settings\nLANG=\"en_US.UTF-8\"\n",
+                  "2C", "2E"},
+        StartCase{"LocaleConfNumericBeforeLang", {"LANG=en_US.UTF-8"},
+                  "LANG=en_US.UTF-8\nLC_NUMERIC='de_DE.UTF-8'\n", "2E", "2C"},
+        StartCase{"LocaleConfNamingNeither", {"LC_ALL=de_DE.UTF-8"}, "LC_TIME=en_US.UTF-8\n", "2C", "2C"}),
+    ReadableName{});
 
 // A FIFO in place of locale.conf neither blocks the refresh nor counts as a setting.
 TEST(StartupLoadFifo, ALocaleConfThatIsNoFileIsPassedOver) {
@@ -455,8 +480,8 @@ TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
   StartEventLoopOnce();
 
   const fs::path cfg = MakeTempDir("inproc");
-  setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-  setenv("LC_ALL", "en_US.UTF-8", 1);
+  EnvGuard env("XDG_CONFIG_HOME", cfg.string());
+  env.Set("LC_ALL", "en_US.UTF-8");
   DecSymbolGuard guard(',');
   FakeWindow w;
   TForm1 form(w);
@@ -489,8 +514,6 @@ TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
   EXPECT_EQ(refreshes, before + 1);
   EXPECT_EQ(DecSymbol, '.');
 
-  unsetenv("XDG_CONFIG_HOME");
-  unsetenv("LC_ALL");
   fs::remove_all(cfg);
 }
 

@@ -1,8 +1,10 @@
 // The symbol display ("Read" and the first activation) and the three selection buttons.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
+#include "support.h"
 
 namespace {
 
@@ -11,21 +13,24 @@ struct DisplayCase {
   const char* verdict;
   SpeedButtonId pressed;
   const char* edit5_after;  // Edit5 held "keep" before the display
+
+  friend std::string CaseName(const DisplayCase& c) { return case_name::Words(std::string(1, c.symbol)); }
+  friend std::ostream& operator<<(std::ostream& os, const DisplayCase& c) {
+    return os << "symbol " << case_name::Quoted(std::string(1, c.symbol), '\'');
+  }
 };
 
-class SymbolDisplay : public ::testing::TestWithParam<DisplayCase> {};
+class SymbolDisplay : public HandlerTest, public ::testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(SymbolDisplay, ShowsSymbolVerdictAndPressedButton) {
   const DisplayCase c = GetParam();
   DecSymbolGuard guard(c.symbol);
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit5] = "keep";
+  window.texts[EditId::Edit5] = "keep";
   form.ReadDecSymbolClick(nullptr);
-  EXPECT_EQ(w.captions[LabelId::Label3], std::string(1, c.symbol));
-  EXPECT_EQ(w.captions[LabelId::Label4], c.verdict);
-  EXPECT_EQ(w.down, c.pressed);
-  EXPECT_EQ(w.texts[EditId::Edit5], c.edit5_after);
+  EXPECT_EQ(window.captions[LabelId::Label3], std::string(1, c.symbol));
+  EXPECT_EQ(window.captions[LabelId::Label4], c.verdict);
+  EXPECT_EQ(window.down, c.pressed);
+  EXPECT_EQ(window.texts[EditId::Edit5], c.edit5_after);
   EXPECT_EQ(DecSymbol, c.symbol) << "the display never changes the symbol";
 }
 
@@ -35,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{',', "NOT run GORVA.", SpeedButtonId::comma, "keep"},
                       DisplayCase{';', "NOT run GORVA.", SpeedButtonId::User, ";"},
                       DisplayCase{' ', "NOT run GORVA.", SpeedButtonId::User, " "},
-                      DisplayCase{'\xE9', "NOT run GORVA.", SpeedButtonId::User, "\xE9"}));
+                      DisplayCase{'\xE9', "NOT run GORVA.", SpeedButtonId::User, "\xE9"}),
+    ReadableName{});
 
 TEST(SymbolDisplay, InitialFieldsBeforeFirstActivation) {
   FakeWindow w;
@@ -53,26 +59,30 @@ struct UserCase {
   const char* edit5_before;
   const char* edit5_after;
   char symbol;
+
+  friend std::string CaseName(const UserCase& c) { return case_name::Words(c.edit5_before); }
+  friend std::ostream& operator<<(std::ostream& os, const UserCase& c) {
+    return os << "User Value " << case_name::Quoted(c.edit5_before);
+  }
 };
 
-class UserSelection : public ::testing::TestWithParam<UserCase> {};
+class UserSelection : public HandlerTest, public ::testing::WithParamInterface<UserCase> {};
 
 TEST_P(UserSelection, AppendsThreeBlanksAndTakesFirstCharacter) {
   const UserCase c = GetParam();
   DecSymbolGuard guard(',');
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit5] = c.edit5_before;
-  w.Click(form, SpeedButtonId::User);
-  EXPECT_EQ(w.texts[EditId::Edit5], c.edit5_after);
+  window.texts[EditId::Edit5] = c.edit5_before;
+  window.Click(form, SpeedButtonId::User);
+  EXPECT_EQ(window.texts[EditId::Edit5], c.edit5_after);
   EXPECT_EQ(DecSymbol, c.symbol);
-  EXPECT_EQ(w.down, SpeedButtonId::User);
+  EXPECT_EQ(window.down, SpeedButtonId::User);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, UserSelection,
                          ::testing::Values(UserCase{"", "   ", ' '}, UserCase{"   ", "      ", ' '},
                                            UserCase{"ab", "ab   ", 'a'}, UserCase{" x", " x   ", ' '},
-                                           UserCase{".", ".   ", '.'}, UserCase{"7", "7   ", '7'}));
+                                           UserCase{".", ".   ", '.'}, UserCase{"7", "7   ", '7'}),
+                         ReadableName{});
 
 TEST(SymbolSelection, SelectionShowsOnlyAfterRead) {
   DecSymbolGuard guard(',');
