@@ -12,21 +12,32 @@ namespace platform {
 
 namespace {
 
-class SpeedButtonAccessible : public QAccessibleWidget {
+// A widget of ours with a caption: named by its accessible name where one is set (a button
+// that shows only a picture), else by its caption as drawn.
+template <typename Widget>
+class CaptionedAccessible : public QAccessibleWidget {
  public:
-  explicit SpeedButtonAccessible(SpeedButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+  CaptionedAccessible(Widget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     const QString name = widget()->accessibleName();
-    return name.isEmpty() ? DrawnCaption(Button()->Caption()) : name;
+    return name.isEmpty() ? DrawnCaption(Captioned()->Caption()) : name;
   }
+
+ protected:
+  Widget* Captioned() const { return static_cast<Widget*>(widget()); }
+};
+
+class SpeedButtonAccessible : public CaptionedAccessible<SpeedButton> {
+ public:
+  explicit SpeedButtonAccessible(SpeedButton* button) : CaptionedAccessible(button, QAccessible::Button) {}
 
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     state.checkable = true;
-    state.checked = Button()->Down();
-    state.pressed = Button()->Down();
+    state.checked = Captioned()->Down();
+    state.pressed = Captioned()->Down();
     return state;
   }
 
@@ -38,7 +49,7 @@ class SpeedButtonAccessible : public QAccessibleWidget {
   // on a disabled button or while another window is modal.
   void doAction(const QString& action) override {
     if (action != pressAction()) return;
-    SpeedButton* button = Button();
+    SpeedButton* button = Captioned();
     if (!button->isEnabled()) return;
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != button->window()) return;
@@ -46,30 +57,8 @@ class SpeedButtonAccessible : public QAccessibleWidget {
   }
 
  private:
-  SpeedButton* Button() const { return static_cast<SpeedButton*>(widget()); }
 };
 
-class LabelAccessible : public QAccessibleWidget {
- public:
-  explicit LabelAccessible(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
-
-  QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
-    const QString name = widget()->accessibleName();
-    return name.isEmpty() ? DrawnCaption(static_cast<Label*>(widget())->Caption()) : name;
-  }
-};
-
-class GroupBoxAccessible : public QAccessibleWidget {
- public:
-  explicit GroupBoxAccessible(GroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
-
-  QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
-    const QString name = widget()->accessibleName();
-    return name.isEmpty() ? DrawnCaption(static_cast<GroupBox*>(widget())->Caption()) : name;
-  }
-};
 
 // Qt asks with each class name of the object's class chain, most derived first: a subclass
 // of one of ours gets our interface.
@@ -78,9 +67,9 @@ QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String(SpeedButton::staticMetaObject.className()))
     return new SpeedButtonAccessible(static_cast<SpeedButton*>(object));
   if (class_name == QLatin1String(Label::staticMetaObject.className()))
-    return new LabelAccessible(static_cast<Label*>(object));
+    return new CaptionedAccessible<Label>(static_cast<Label*>(object), QAccessible::StaticText);
   if (class_name == QLatin1String(GroupBox::staticMetaObject.className()))
-    return new GroupBoxAccessible(static_cast<GroupBox*>(object));
+    return new CaptionedAccessible<GroupBox>(static_cast<GroupBox*>(object), QAccessible::Grouping);
   return nullptr;
 }
 

@@ -20,12 +20,6 @@ win=$(e2e_wait_main_window) || exit 1
 edit1=(65 166) save=(128 215) readback=(236 270) edit2=(51 268) edit3=(145 268) edit5=(224 110)
 file="$E2E_WORK/PointCommaTest.TXT"
 
-box_text() {
-  printf '' | xclip -selection clipboard
-  e2e_click "$win" "$1" "$2"
-  e2e_key ctrl+a ctrl+c
-  xclip -o -selection clipboard 2>/dev/null
-}
 
 # A middle click, the X way to paste the primary selection. The pointer goes away and back
 # first: --sync waits for a move, and it may stand on the spot already.
@@ -67,7 +61,7 @@ for box in edit5 edit2 edit3; do
   e2e_key ctrl+a BackSpace
   printf '1.5\r\n; x' | xclip -selection primary
   middle_click "${at[@]}"
-  e2e_expect_eq "$(box_text "${at[@]}")" "1.5" "$box after a middle-click paste"
+  e2e_expect_eq "$(e2e_box_text "$win" "${at[@]}")" "1.5" "$box after a middle-click paste"
 done
 
 # A data line whose first field is one character longer than a box can hold: the error
@@ -85,15 +79,15 @@ copied=$(xclip -o -selection clipboard 2>/dev/null)
 [[ "$copied" == *$'\nLine too long.\n'* ]] || e2e_fail "error box text: '$copied'"
 e2e_key Return
 e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error box stayed open"
-e2e_expect_eq "$(box_text "${edit2[@]}")" "1.5" "Edit2 after a line too long"
-e2e_expect_eq "$(box_text "${edit3[@]}")" "1.5" "Edit3 after a line too long"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit2[@]}")" "1.5" "Edit2 after a line too long"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit3[@]}")" "1.5" "Edit3 after a line too long"
 
 # A field of exactly the bound goes in whole and costs little.
 { head -c $bound /dev/zero | tr '\0' '7'; printf ',2\r\n'; } >"$file"
 e2e_click "$win" "${readback[@]}"
-got=$(box_text "${edit2[@]}")
+got=$(e2e_box_text "$win" "${edit2[@]}")
 e2e_expect_eq "${#got}" $bound "length of Edit2 after a field of the bound's length"
-e2e_expect_eq "$(box_text "${edit3[@]}")" "2" "Edit3 beside a field of the bound's length"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit3[@]}")" "2" "Edit3 beside a field of the bound's length"
 growth=$(($(peak_kib) - before))
 ((growth < 65536)) || e2e_fail "peak memory grew by $growth KiB"
 

@@ -12,14 +12,6 @@ edit1=(65 166) convert=(212 165) save=(128 215) readback=(236 270)
 edit2=(51 268) edit3=(145 268) edit4=(197 327) add=(53 328)
 file="$E2E_WORK/PointCommaTest.TXT"
 
-# The text of an edit box, through its own copy.
-box_text() {
-  printf '' | xclip -selection clipboard
-  e2e_click "$win" "$1" "$2"
-  e2e_key ctrl+a ctrl+c
-  xclip -o -selection clipboard 2>/dev/null
-}
-
 e2e_click "$win" "${edit1[@]}"
 xdotool type --delay 60 '1,25'
 e2e_click "$win" "${convert[@]}"
@@ -28,18 +20,18 @@ e2e_wait_until 15 test -s "$file" || e2e_fail "Save wrote no file"
 e2e_expect_eq "$(wc -c <"$file" | tr -d ' ')" 184 "file size for the entry 1.25"
 
 e2e_click "$win" "${readback[@]}"
-e2e_expect_eq "$(box_text "${edit2[@]}")" "1.25 " "Edit2 after Read Back"
-e2e_expect_eq "$(box_text "${edit3[@]}")" " 1.25" "Edit3 after Read Back"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit2[@]}")" "1.25 " "Edit2 after Read Back"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit3[@]}")" " 1.25" "Edit3 after Read Back"
 e2e_click "$win" "${add[@]}"
-e2e_expect_eq "$(box_text "${edit4[@]}")" "2,5" "the sum, written with the comma"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit4[@]}")" "2,5" "the sum, written with the comma"
 
 # An editor's version of the file: LF line ends and a second data line, which wins.
 printf '; comment\n1.5 , 2.25\n; another comment\n0.5 , 0.25\n' >"$file"
 e2e_click "$win" "${readback[@]}"
-e2e_expect_eq "$(box_text "${edit2[@]}")" "0.5 " "Edit2 from the last data line"
-e2e_expect_eq "$(box_text "${edit3[@]}")" " 0.25" "Edit3 from the last data line"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit2[@]}")" "0.5 " "Edit2 from the last data line"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit3[@]}")" " 0.25" "Edit3 from the last data line"
 e2e_click "$win" "${add[@]}"
-e2e_expect_eq "$(box_text "${edit4[@]}")" "0,75" "the sum of both boxes"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit4[@]}")" "0,75" "the sum of both boxes"
 
 # A text that is no number: the error box, captioned with the application's title.
 e2e_click "$win" "${edit2[@]}"
@@ -55,7 +47,7 @@ copied=$(xclip -o -selection clipboard 2>/dev/null)
   e2e_fail "error box text: '$copied'"
 e2e_key Return
 e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error box stayed open"
-e2e_expect_eq "$(box_text "${edit4[@]}")" "0,75" "Edit4 keeps its text after the error"
+e2e_expect_eq "$(e2e_box_text "$win" "${edit4[@]}")" "0,75" "Edit4 keeps its text after the error"
 
 e2e_click "$win" 44 363
 e2e_wait_exit 15

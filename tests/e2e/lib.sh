@@ -245,6 +245,15 @@ e2e_expect_eq() {
   [[ "$1" == "$2" ]] || e2e_fail "$3: got '$1', expected '$2'"
 }
 
+# The text of the edit box at client coordinates X Y of a window, through the box's own
+# select-all and copy.
+e2e_box_text() {
+  printf '' | xclip -selection clipboard
+  e2e_click "$1" "$2" "$3"
+  e2e_key ctrl+a ctrl+c
+  xclip -o -selection clipboard 2>/dev/null
+}
+
 # The program wrote nothing on standard output or error.
 e2e_expect_silent() {
   [[ ! -s "$E2E_TMP/program.out" ]] || e2e_fail "the program wrote on standard output: $(head -c 400 "$E2E_TMP/program.out")"
