@@ -20,7 +20,6 @@ win=$(e2e_wait_main_window) || exit 1
 edit1=(65 166) save=(128 215) readback=(236 270) edit2=(51 268) edit3=(145 268) edit5=(224 110)
 file="$E2E_WORK/PointCommaTest.TXT"
 
-
 # A middle click, the X way to paste the primary selection. The pointer goes away and back
 # first: --sync waits for a move, and it may stand on the spot already.
 middle_click() {
