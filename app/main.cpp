@@ -40,7 +40,8 @@ int main() {
     window = std::make_unique<Form1Window>(app);
     form = std::make_unique<TForm1>(*window);
     window->Bind(*form);
-    watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), RefreshDecSymbol);
+    watcher =
+        std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), RefreshDecSymbol);
     watcher->FollowDesktopFormats();
     return *window;
   });

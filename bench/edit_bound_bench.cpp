@@ -96,8 +96,8 @@ int Measure(int length) {
     box->deselect();
   });
   const long growth = StatusKiB("VmHWM") - before;
-  std::printf("length %d set %.1f ms type %.1f ms copy %.1f ms growth %ld KiB\n", length, set_ms,
-              type_ms, copy_ms, growth);
+  std::printf("length %d set %.1f ms type %.1f ms copy %.1f ms growth %ld KiB\n", length, set_ms, type_ms,
+              copy_ms, growth);
   std::fflush(stdout);
   return 0;
 }

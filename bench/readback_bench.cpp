@@ -43,13 +43,14 @@ bool WriteDataFile(const char* name, unsigned long long size) {
   unsigned long long written = 0;
   bool ok = true;
   while (ok && written + tail.size() < size) {
-    const auto n = static_cast<std::size_t>(
-        std::min<unsigned long long>(piece.size(), size - tail.size() - written));
+    const auto n =
+        static_cast<std::size_t>(std::min<unsigned long long>(piece.size(), size - tail.size() - written));
     ok = write(fd, piece.data(), n) == static_cast<ssize_t>(n);
     written += n;
   }
   // A piece cut short leaves an unfinished line; end it so that the tail is a line of its own.
-  ok = ok && write(fd, "\r\n", 2) == 2 && write(fd, tail.data(), tail.size()) == static_cast<ssize_t>(tail.size());
+  ok = ok && write(fd, "\r\n", 2) == 2 &&
+       write(fd, tail.data(), tail.size()) == static_cast<ssize_t>(tail.size());
   return close(fd) == 0 && ok;
 }
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   const long growth = after - before;
   std::printf("read back %llu MiB in %.3f s (%.0f MiB/s)\n", size_mib, seconds,
               seconds > 0 ? static_cast<double>(size_mib) / seconds : 0.0);
-  std::printf("peak RSS %ld KiB before, %ld KiB after: growth %ld KiB (budget %ld KiB)\n", before,
-              after, growth, kBudgetKib);
+  std::printf("peak RSS %ld KiB before, %ld KiB after: growth %ld KiB (budget %ld KiB)\n", before, after,
+              growth, kBudgetKib);
   return growth <= kBudgetKib ? 0 : 1;
 }

@@ -30,14 +30,16 @@ using Clock = std::chrono::steady_clock;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                            nullptr),
       &std::free);
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 std::string Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr),
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                             nullptr),
       &std::free);
   if (!reply || reply->format != 8) return {};
   return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -87,8 +89,10 @@ class Watcher {
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c_, e->window, XCB_CW_EVENT_MASK, &mask);
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, e->window), nullptr), &std::free);
-        if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED && Title(e->window) == title) return true;
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, e->window), nullptr),
+            &std::free);
+        if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED && Title(e->window) == title)
+          return true;
       } else if (type == XCB_MAP_NOTIFY) {
         const auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event.get());
         if (e->event == e->window && Title(e->window) == title) return true;

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -274,8 +274,7 @@ std::optional<Fields> ReadBack(std::size_t max_field) {
     if (!LockWhole(fd.get(), F_RDLCK)) return std::nullopt;
     // A line cut after 2 * max_field + 2 bytes still shows whether a field is too long: its
     // two fields then hold at least 2 * max_field + 1 bytes between them.
-    const std::size_t max_line =
-        max_field < (SIZE_MAX - 2) / 2 ? 2 * max_field + 2 : SIZE_MAX;
+    const std::size_t max_line = max_field < (SIZE_MAX - 2) / 2 ? 2 * max_field + 2 : SIZE_MAX;
     fields = ReadLastDataLine(fd.get(), static_cast<std::uint64_t>(st.st_size), max_line);
   } catch (...) {
     return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -25,8 +25,7 @@ class BackwardSearch {
 
   const char* Before(const char* bound) {
     if (searched_ && bound <= bound_ && (found_ == nullptr || found_ < bound)) return found_;
-    found_ = static_cast<const char*>(
-        memrchr(begin_, byte_, static_cast<std::size_t>(bound - begin_)));
+    found_ = static_cast<const char*>(memrchr(begin_, byte_, static_cast<std::size_t>(bound - begin_)));
     bound_ = bound;
     searched_ = true;
     return found_;
@@ -101,8 +100,7 @@ bool LastDataLineScanner::Feed(std::string_view bytes) {
         break;
       }
       if (!HasSemicolon(before + 1, line_end)) {
-        last_data_.assign(before + 1,
-                          std::min(static_cast<std::size_t>(line_end - (before + 1)), max_line_));
+        last_data_.assign(before + 1, std::min(static_cast<std::size_t>(line_end - (before + 1)), max_line_));
         have_data_ = true;
         // The unfinished line ended in this piece too, before a later data line.
         line_.clear();
@@ -157,8 +155,7 @@ std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit, std::size_t 
   LastDataLineScanner scanner(max_line);
   std::uint64_t remaining = limit;
   while (remaining > 0) {
-    const std::size_t want = remaining < buffer.size() ? static_cast<std::size_t>(remaining)
-                                                       : buffer.size();
+    const std::size_t want = remaining < buffer.size() ? static_cast<std::size_t>(remaining) : buffer.size();
     const ssize_t got = platform::RetryOnEintr([&] { return ::read(fd, buffer.data(), want); });
     if (got <= 0) break;  // an error or an early end: the text ends with what was read
     remaining -= static_cast<std::uint64_t>(got);

@@ -56,11 +56,14 @@ void CheckCut(const std::optional<Fields>& cut, const std::optional<Fields>& who
   if (cut->first.size() + cut->second.size() > max_line) Fail("a cut line kept more than its bound");
   if (whole->first.size() + whole->second.size() + 1 <= max_line && !Same(cut, whole))
     Fail("a line within the bound was cut");
-  if (!StartsWith(whole->first, cut->first) || !StartsWith(whole->first + whole->second, cut->first + cut->second))
+  if (!StartsWith(whole->first, cut->first) ||
+      !StartsWith(whole->first + whole->second, cut->first + cut->second))
     Fail("a cut line is no beginning of the whole line");
   if (max_line >= 2) {
     const std::size_t field = (max_line - 2) / 2;
-    const auto too_long = [field](const Fields& f) { return f.first.size() > field || f.second.size() > field; };
+    const auto too_long = [field](const Fields& f) {
+      return f.first.size() > field || f.second.size() > field;
+    };
     if (too_long(*cut) != too_long(*whole)) Fail("a cut line hides or invents a field that is too long");
   }
 }
@@ -118,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file reader stops at its limit: no byte beyond it may reach the lines.
   const int fd = memfd_create("data", MFD_CLOEXEC);
   if (fd < 0) return 0;
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return 0;
   }

@@ -2,10 +2,10 @@
 //
 // Input: the first byte is the decimal symbol; when the second has its high bit set, its
 // low seven bits say how many of the following bytes are pasted text that bypasses the
-// filter (as a paste through the context menu does); the rest are typed keys, backspace (8) deleting the last character. The box never holds the
-// symbol twice from typing, and the point form of any text holds only digits and minus
-// signs around exactly one point; where the symbol is no digit nor minus sign, those
-// digits and minus signs are the text's own, in order (and the "0" of an appended ".0").
+// filter (as a paste through the context menu does); the rest are typed keys, backspace (8) deleting the last
+// character. The box never holds the symbol twice from typing, and the point form of any text holds only
+// digits and minus signs around exactly one point; where the symbol is no digit nor minus sign, those digits
+// and minus signs are the text's own, in order (and the "0" of an appended ".0").
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +44,8 @@ void CheckPointForm(const std::string& entry, char symbol) {
   for (const char c : entry)
     if (IsDigit(c) || c == '-') expected.push_back(c);
   // Without a point or symbol the conversion appends ".0".
-  if (entry.find('.') == std::string::npos && entry.find(symbol) == std::string::npos) expected.push_back('0');
+  if (entry.find('.') == std::string::npos && entry.find(symbol) == std::string::npos)
+    expected.push_back('0');
   if (kept != expected) Fail("the point form lost, added or moved digits or minus signs", entry, symbol);
 }
 
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : box) count += c == symbol;
     if (count > 1) Fail("the key filter let the decimal symbol in twice", box, symbol);
     for (const char c : box)
-      if (!IsDigit(c) && c != '-' && c != symbol) Fail("the key filter let another character in", box, symbol);
+      if (!IsDigit(c) && c != '-' && c != symbol)
+        Fail("the key filter let another character in", box, symbol);
   }
   CheckPointForm(box, symbol);
   return 0;

@@ -162,8 +162,8 @@ std::string FormatNumber(double value, char dec_symbol) {
   // "d.ddddddddddddddddde[+-]x". Kept in fixed buffers: this runs once per sum, but no
   // allocation is needed before the result itself.
   char buffer[48];
-  const auto printed = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                     std::chars_format::scientific, 17);
+  const auto printed =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
   const char* const e = std::find(buffer, printed.ptr, 'e');
   char all_digits[18];
   all_digits[0] = buffer[0];

@@ -132,8 +132,10 @@ TApplication::TApplication(const char* program_name, const std::string& qpa_plat
   if (!qpa_platform.empty()) setenv("QT_QPA_PLATFORM", qpa_platform.c_str(), 1);
   impl_->qapp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   if (!qpa_platform.empty()) {
-    if (saved) setenv("QT_QPA_PLATFORM", saved->c_str(), 1);
-    else unsetenv("QT_QPA_PLATFORM");
+    if (saved)
+      setenv("QT_QPA_PLATFORM", saved->c_str(), 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
   }
   // QApplication set the whole C locale from the environment; our number code is
   // locale-free, but nothing else may read "1,5" either.

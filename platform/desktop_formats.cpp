@@ -16,7 +16,8 @@ constexpr const char* kGnomeKey = "region";
 
 GLogWriterOutput DropWriter(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data) {
   // A fatal message ends the process; let it say why.
-  if ((level & (G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL)) != 0) return g_log_writer_default(level, fields, n_fields, data);
+  if ((level & (G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL)) != 0)
+    return g_log_writer_default(level, fields, n_fields, data);
   return G_LOG_WRITER_HANDLED;
 }
 
@@ -66,11 +67,21 @@ std::string Unescape(std::string_view text) {
     }
     const char c = text[++i];
     switch (c) {
-      case 's': out.push_back(' '); break;
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case '\\': out.push_back('\\'); break;
+      case 's':
+        out.push_back(' ');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
       case 'x':
         if (i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
           out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
@@ -185,7 +196,8 @@ std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
     // "KEY[$d]" needs no "=".
     const auto eq = line.find('=');
     std::string_view key = Trim(line.substr(0, eq));
-    const std::string value = eq == std::string_view::npos ? std::string() : Unescape(Trim(line.substr(eq + 1)));
+    const std::string value =
+        eq == std::string_view::npos ? std::string() : Unescape(Trim(line.substr(eq + 1)));
     bool localised = false;
     bool deleted = false;
     bool broken = false;
@@ -196,14 +208,18 @@ std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
         break;
       }
       const std::string_view option = key.substr(open + 1, key.size() - open - 2);
-      if (!option.empty() && option.front() == '$') deleted = deleted || option.find('d') != std::string_view::npos;
-      else localised = true;
+      if (!option.empty() && option.front() == '$')
+        deleted = deleted || option.find('d') != std::string_view::npos;
+      else
+        localised = true;
       key = Trim(key.substr(0, open));
     }
     if (broken || localised || key.empty() || (eq == std::string_view::npos && !deleted)) continue;
     const std::string name = Unescape(key);
-    if (deleted) formats.erase(name);
-    else formats[name] = value;
+    if (deleted)
+      formats.erase(name);
+    else
+      formats[name] = value;
   }
   for (const char* key : {"LC_NUMERIC", "LANG"}) {
     const auto it = formats.find(key);

@@ -26,11 +26,11 @@ class Exception : public std::runtime_error {
 };
 
 // NOLINTBEGIN(bugprone-macro-parentheses): a class name and a base class cannot be parenthesised.
-#define TARVIK_EXCEPTION_CLASS(Name, Base)                           \
-  class Name : public Base {                                        \
-   public:                                                          \
-    using Base::Base;                                               \
-    const char* ClassName() const override { return #Name; }        \
+#define TARVIK_EXCEPTION_CLASS(Name, Base)                   \
+  class Name : public Base {                                 \
+   public:                                                   \
+    using Base::Base;                                        \
+    const char* ClassName() const override { return #Name; } \
   };
 // NOLINTEND(bugprone-macro-parentheses)
 

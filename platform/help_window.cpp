@@ -69,9 +69,12 @@ std::string Reflow(const std::vector<std::string_view>& lines) {
     }
     const bool item = IsListItem(line);
     if (!text.empty()) {
-      if (after_blank) text += "\n\n";
-      else if (item) text += '\n';
-      else text += ' ';
+      if (after_blank)
+        text += "\n\n";
+      else if (item)
+        text += '\n';
+      else
+        text += ' ';
     }
     if (item) {
       std::string_view indent = line.substr(0, line.find('-'));
@@ -136,7 +139,8 @@ void HelpWindow::ShowTopic(const std::string& help_file, int context) {
     Display(QStringLiteral("Help"), QStringLiteral("Cannot read help file %1.").arg(path));
   } else {
     const QByteArray bytes = file.readAll();
-    const auto topic = FindHelpTopic(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), context);
+    const auto topic =
+        FindHelpTopic(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), context);
     if (topic) {
       Display(QString::fromStdString(topic->title), QString::fromStdString(topic->text));
     } else {

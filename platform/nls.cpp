@@ -47,8 +47,7 @@ std::map<std::string, std::string> ParseLocaleConf(const std::string& text) {
       value.pop_back();
     const auto vstart = value.find_first_not_of(" \t");
     value = vstart == std::string::npos ? std::string() : value.substr(vstart);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
     out[key] = value;
   }
@@ -117,7 +116,8 @@ std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
   std::size_t got = 0;
   bool failed = false;
   while (got < out.text.size()) {
-    const ssize_t n = RetryOnEintr([&] { return read(fd.get(), out.text.data() + got, out.text.size() - got); });
+    const ssize_t n =
+        RetryOnEintr([&] { return read(fd.get(), out.text.data() + got, out.text.size() - got); });
     if (n < 0) failed = true;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);

@@ -9,7 +9,8 @@ namespace platform {
 QString ToQString(const std::string& text) {
   QString out;
   out.reserve(static_cast<qsizetype>(text.size()));
-  for (char c : text) out.append(QChar(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)))));
+  for (char c : text)
+    out.append(QChar(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)))));
   return out;
 }
 

@@ -137,8 +137,10 @@ void SettingsWatcher::OnInotify() {
       const std::string name = ev->len > 0 ? std::string(ev->name) : std::string();
       for (const auto& w : watches_) {
         if (w.wd != ev->wd || w.name != name) continue;
-        if (w.is_target) changed = true;
-        else rearm = true;  // a folder on the way appeared or went
+        if (w.is_target)
+          changed = true;
+        else
+          rearm = true;  // a folder on the way appeared or went
       }
     }
   }

@@ -37,8 +37,7 @@ class SettingsWatcher : public QObject {
 
  public:
   // Watches `files` (absolute paths) and the SIGHUP pipe, if installed.
-  SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change,
-                  QObject* parent = nullptr);
+  SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change, QObject* parent = nullptr);
   ~SettingsWatcher() override;
 
   SettingsWatcher(const SettingsWatcher&) = delete;

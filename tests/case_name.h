@@ -20,15 +20,24 @@ inline std::string Word(char c) {
   const auto u = static_cast<unsigned char>(c);
   if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return {c};
   switch (c) {
-    case ' ': return "Blank";
-    case ',': return "Comma";
-    case '.': return "Point";
-    case '-': return "Minus";
-    case '+': return "Plus";
-    case '\b': return "Backspace";
-    case '\t': return "Tab";
-    case '\r': return "Return";
-    default: break;
+    case ' ':
+      return "Blank";
+    case ',':
+      return "Comma";
+    case '.':
+      return "Point";
+    case '-':
+      return "Minus";
+    case '+':
+      return "Plus";
+    case '\b':
+      return "Backspace";
+    case '\t':
+      return "Tab";
+    case '\r':
+      return "Return";
+    default:
+      break;
   }
   char hex[8];
   std::snprintf(hex, sizeof hex, "Byte%02X", u);

@@ -37,9 +37,15 @@ class FakeWindow : public WindowOps {
   void Click(TForm1& form, SpeedButtonId button) {
     down = button;
     switch (button) {
-      case SpeedButtonId::comma: form.commaClick(nullptr); break;
-      case SpeedButtonId::point: form.pointClick(nullptr); break;
-      case SpeedButtonId::User: form.UserClick(nullptr); break;
+      case SpeedButtonId::comma:
+        form.commaClick(nullptr);
+        break;
+      case SpeedButtonId::point:
+        form.pointClick(nullptr);
+        break;
+      case SpeedButtonId::User:
+        form.UserClick(nullptr);
+        break;
     }
   }
 

@@ -37,8 +37,8 @@ template <typename Exception, typename Statement>
     statement();
   } catch (const Exception& e) {
     if (e.Message() == message) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << e.ClassName() << " with message \"" << e.Message()
-                                         << "\", expected \"" << message << "\"";
+    return ::testing::AssertionFailure()
+           << e.ClassName() << " with message \"" << e.Message() << "\", expected \"" << message << "\"";
   } catch (const platform::Exception& e) {
     return ::testing::AssertionFailure() << e.ClassName() << " (\"" << e.Message() << "\") thrown";
   } catch (const std::exception& e) {
@@ -60,8 +60,10 @@ class EnvGuard {
   EnvGuard(const char* name, const std::string& value) { Set(name, value); }
   ~EnvGuard() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
   EnvGuard(const EnvGuard&) = delete;

@@ -18,11 +18,16 @@ inline constexpr SpeedButtonId kDownButton = SpeedButtonId::comma;
 
 inline const char* InitialText(EditId box) {
   switch (box) {
-    case EditId::Edit1: return kEdit1;
-    case EditId::Edit2: return kEdit2;
-    case EditId::Edit3: return kEdit3;
-    case EditId::Edit4: return kEdit4;
-    case EditId::Edit5: return kEdit5;
+    case EditId::Edit1:
+      return kEdit1;
+    case EditId::Edit2:
+      return kEdit2;
+    case EditId::Edit3:
+      return kEdit3;
+    case EditId::Edit4:
+      return kEdit4;
+    case EditId::Edit5:
+      return kEdit5;
   }
   return "";
 }

@@ -76,10 +76,8 @@ void TForm1::Button3Click(TObject*) {
 void TForm1::Button4Click(TObject*) {
   const char symbol = DecSymbol;
   // Edit2 is converted first, so its error is the one reported when both boxes are wrong.
-  const long double first =
-      ParseNumber(WithDecSymbol(window_.Text(EditId::Edit2), symbol), symbol);
-  const long double second =
-      ParseNumber(WithDecSymbol(window_.Text(EditId::Edit3), symbol), symbol);
+  const long double first = ParseNumber(WithDecSymbol(window_.Text(EditId::Edit2), symbol), symbol);
+  const long double second = ParseNumber(WithDecSymbol(window_.Text(EditId::Edit3), symbol), symbol);
   const double sum = static_cast<double>(first + second);
   if (!std::isfinite(sum)) throw platform::EOverflow("Floating point overflow");
   window_.SetText(EditId::Edit4, FormatNumber(sum, symbol));

@@ -59,7 +59,6 @@ class SpeedButtonAccessible : public CaptionedAccessible<SpeedButton> {
  private:
 };
 
-
 // Qt asks with each class name of the object's class chain, most derived first: a subclass
 // of one of ours gets our interface.
 QAccessibleInterface* Factory(const QString& class_name, QObject* object) {

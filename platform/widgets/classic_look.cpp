@@ -11,10 +11,10 @@ QPalette ClassicPalette() {
   const QColor face(kButtonFace);
   const QColor white(255, 255, 255);
   const QColor black(0, 0, 0);
-  const QColor shadow(128, 128, 128);       // the button shadow
-  const QColor dark_shadow(64, 64, 64);     // the outer shadow of 3-D edges
-  const QColor highlight(10, 36, 106);      // selected text
-  const QColor info(255, 255, 225);         // tooltips
+  const QColor shadow(128, 128, 128);    // the button shadow
+  const QColor dark_shadow(64, 64, 64);  // the outer shadow of 3-D edges
+  const QColor highlight(10, 36, 106);   // selected text
+  const QColor info(255, 255, 225);      // tooltips
 
   QPalette p;
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -56,14 +56,19 @@ std::optional<char> TypedCharacter(const QKeyEvent& event) {
   const bool ctrl_only = ctrl && !alt;
   switch (event.key()) {
     // With Ctrl these type other control codes: 127 (DEL) and 10 (LF).
-    case Qt::Key_Backspace: return ctrl_only ? '\x7f' : '\b';
+    case Qt::Key_Backspace:
+      return ctrl_only ? '\x7f' : '\b';
     case Qt::Key_Return:
-    case Qt::Key_Enter: return ctrl_only ? '\n' : '\r';
-    case Qt::Key_Escape: return '\x1b';
+    case Qt::Key_Enter:
+      return ctrl_only ? '\n' : '\r';
+    case Qt::Key_Escape:
+      return '\x1b';
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-    case Qt::Key_Delete: return std::nullopt;
-    default: break;
+    case Qt::Key_Delete:
+      return std::nullopt;
+    default:
+      break;
   }
 
   const QList<uint> text = event.text().toUcs4();
@@ -83,9 +88,7 @@ std::optional<char> TypedCharacter(const QKeyEvent& event) {
   return byte ? static_cast<char>(*byte) : '?';
 }
 
-KeyPressEdit::KeyPressEdit(QWidget* parent) : Edit(parent) {
-  setAttribute(Qt::WA_InputMethodEnabled, false);
-}
+KeyPressEdit::KeyPressEdit(QWidget* parent) : Edit(parent) { setAttribute(Qt::WA_InputMethodEnabled, false); }
 
 void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
   const QList<uint> text = event->text().toUcs4();

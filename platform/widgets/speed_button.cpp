@@ -15,9 +15,8 @@ QBrush CheckerBrush(const QPalette& palette) {
   QImage pattern(8, 8, QImage::Format_RGB32);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      pattern.setPixel(x, y, ((x + y) % 2 == 0 ? palette.color(QPalette::Button)
-                                               : palette.color(QPalette::Light))
-                                 .rgb());
+      pattern.setPixel(
+          x, y, ((x + y) % 2 == 0 ? palette.color(QPalette::Button) : palette.color(QPalette::Light)).rgb());
   return QBrush(pattern);
 }
 
@@ -165,8 +164,7 @@ void SpeedButton::paintEvent(QPaintEvent*) {
 
   if (!glyph_.isNull()) {
     const QRect glyph_rect(origin + glyph_pos, glyph_size);
-    if (!transparent_ && state != State::Exclusive)
-      painter.fillRect(glyph_rect, pal.color(QPalette::Button));
+    if (!transparent_ && state != State::Exclusive) painter.fillRect(glyph_rect, pal.color(QPalette::Button));
     painter.drawImage(glyph_rect.topLeft(), glyph_);
   }
   if (!caption_.isEmpty()) {

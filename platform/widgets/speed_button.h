@@ -64,13 +64,13 @@ class SpeedButton : public QWidget {
   State CurrentState() const;
   void BeginPress(QMouseEvent* event);
 
-  QImage glyph_;   // ARGB, its transparent colour turned fully transparent
+  QImage glyph_;  // ARGB, its transparent colour turned fully transparent
   QString caption_;
   Layout layout_ = Layout::GlyphLeft;
   bool transparent_ = true;
   int group_index_ = 0;
   bool down_ = false;
-  bool dragging_ = false;     // the left mouse button went down on the button
+  bool dragging_ = false;      // the left mouse button went down on the button
   bool mouse_inside_ = false;  // ... and the pointer is over it
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# CI stage: static analysis of the project's own code (app/, settings/, window/,
+# CI stage: static analysis of the project's own code (app/, settings/, window/, numbers/,
 # datafile/, platform/; not tests, benchmarks, fuzz targets or generated moc files) with
-# clang-tidy (checks in .clang-tidy) and cppcheck. Any finding fails the stage. A false
-# positive is suppressed in the code, at its line, with the reason beside it.
+# clang-tidy (checks in .clang-tidy) and cppcheck, and the layout of every C++ source of the
+# project, tests, benchmarks and fuzz targets included, against .clang-format. Any finding
+# fails the stage. A false positive is suppressed in the code, at its line, with the reason
+# beside it.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -17,6 +19,15 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 cd "$top"
+echo "== clang-format"
+mapfile -t all_sources < <(find "${dirs[@]}" tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) \
+  -not -path '*_autogen/*' | sort)
+if ! clang-format --dry-run --Werror "${all_sources[@]}" 2>"$build/clang-format.log"; then
+  head -n 40 "$build/clang-format.log" >&2
+  echo "clang-format: the files above differ from .clang-format's layout (clang-format -i FILE)" >&2
+  exit 1
+fi
+
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*_autogen/*' | sort)
 echo "== clang-tidy: ${#sources[@]} files"
 status=0

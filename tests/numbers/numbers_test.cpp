@@ -82,7 +82,7 @@ bool IsNearest(long double x, const Big& t) {
   int e = 0;
   const long double f = std::frexp(x, &e);
   const auto m = static_cast<std::uint64_t>(std::ldexp(f, 64));
-  const int s = e - 64;  // x = m * 2^s, one unit in the last place is 2^s
+  const int s = e - 64;             // x = m * 2^s, one unit in the last place is 2^s
   const int c = s < 1 ? 1 - s : 0;  // scale everything so that half a unit is whole
   const Big xs = Big(m) << (s + c);
   const Big ts = t << c;
@@ -94,9 +94,7 @@ bool IsNearest(long double x, const Big& t) {
   return cmp < 0 || (cmp == 0 && m % 2 == 0);
 }
 
-std::string Message(const std::string& text) {
-  return "'" + text + "' is not a valid floating point value";
-}
+std::string Message(const std::string& text) { return "'" + text + "' is not a valid floating point value"; }
 
 void ExpectRefused(const std::string& text, char symbol) {
   try {
@@ -157,9 +155,7 @@ struct ParseCase {
   friend std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
     return os << Quoted(c.text) << " with symbol " << Quoted(c.symbol);
   }
-  friend std::string CaseName(const ParseCase& c) {
-    return Words(c.text) + "_with_" + Word(c.symbol);
-  }
+  friend std::string CaseName(const ParseCase& c) { return Words(c.text) + "_with_" + Word(c.symbol); }
 };
 
 class ParseAccepted : public ::testing::TestWithParam<ParseCase> {};
@@ -174,24 +170,22 @@ TEST_P(ParseAccepted, Value) {
 INSTANTIATE_TEST_SUITE_P(
     Form, ParseAccepted,
     ::testing::Values(
-        ParseCase{',', "  -12,5  ", -12.5L}, ParseCase{',', "+,5", 0.5L},
-        ParseCase{',', ",", 0.0L}, ParseCase{',', "-,", -0.0L}, ParseCase{',', "-0", -0.0L},
-        ParseCase{',', "5,", 5.0L}, ParseCase{',', "00012,500", 12.5L},
-        ParseCase{'.', "1.25", 1.25L},
+        ParseCase{',', "  -12,5  ", -12.5L}, ParseCase{',', "+,5", 0.5L}, ParseCase{',', ",", 0.0L},
+        ParseCase{',', "-,", -0.0L}, ParseCase{',', "-0", -0.0L}, ParseCase{',', "5,", 5.0L},
+        ParseCase{',', "00012,500", 12.5L}, ParseCase{'.', "1.25", 1.25L},
         // Exponent: letter alone, sign alone, both letters; zeros keep the running value low.
         ParseCase{',', "1E", 1.0L}, ParseCase{',', "1e-", 1.0L}, ParseCase{',', "1E+", 1.0L},
         ParseCase{',', "1e3", 1000.0L}, ParseCase{',', "2,5E-3 ", 25.0L / 1e4L},
         ParseCase{',', "1E00000000000000000000005", 1e5L}, ParseCase{',', "1E-0002", 1.0L / 100},
         // Extended range and beyond.
-        ParseCase{',', "0E4932", 0.0L}, ParseCase{',', "1E-4933", 0.0L},
-        ParseCase{',', "1E-4950", 0.0L}, ParseCase{',', "-1E-4999", -0.0L},
+        ParseCase{',', "0E4932", 0.0L}, ParseCase{',', "1E-4933", 0.0L}, ParseCase{',', "1E-4950", 0.0L},
+        ParseCase{',', "-1E-4999", -0.0L},
         // The symbol is tested before the exponent letter.
         ParseCase{'e', "1e5", 1.5L}, ParseCase{'e', "1e5e2", 150.0L}, ParseCase{'e', "1e5e", 1.5L},
-        ParseCase{'e', "1E5", 1e5L}, ParseCase{'e', "e5", 0.5L},
-        ParseCase{'E', "1E5", 1.5L}, ParseCase{'E', "1e5", 1e5L},
+        ParseCase{'e', "1E5", 1e5L}, ParseCase{'e', "e5", 0.5L}, ParseCase{'E', "1E5", 1.5L},
+        ParseCase{'E', "1e5", 1e5L},
         // A blank as symbol.
-        ParseCase{' ', "1 25", 1.25L}, ParseCase{' ', "  1 25  ", 1.25L},
-        ParseCase{' ', "-1 ", -1.0L},
+        ParseCase{' ', "1 25", 1.25L}, ParseCase{' ', "  1 25  ", 1.25L}, ParseCase{' ', "-1 ", -1.0L},
         // A digit as symbol is always taken as a digit first.
         ParseCase{'5', "155", 155.0L}, ParseCase{'7', "1", 1.0L},
         // A sign character as symbol.
@@ -204,33 +198,31 @@ struct RefusedCase {
   friend std::ostream& operator<<(std::ostream& os, const RefusedCase& c) {
     return os << Quoted(c.text) << " with symbol " << Quoted(c.symbol);
   }
-  friend std::string CaseName(const RefusedCase& c) {
-    return Words(c.text) + "_with_" + Word(c.symbol);
-  }
+  friend std::string CaseName(const RefusedCase& c) { return Words(c.text) + "_with_" + Word(c.symbol); }
 };
 
 class ParseRefused : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(ParseRefused, MessageQuotesTheTextAsGiven) {
-  ExpectRefused(GetParam().text, GetParam().symbol);
-}
+TEST_P(ParseRefused, MessageQuotesTheTextAsGiven) { ExpectRefused(GetParam().text, GetParam().symbol); }
 
 INSTANTIATE_TEST_SUITE_P(
     Form, ParseRefused,
-    ::testing::Values(
-        RefusedCase{',', ""}, RefusedCase{',', "   "}, RefusedCase{',', "-"},
-        RefusedCase{',', "+-5"}, RefusedCase{',', "--5"}, RefusedCase{',', "- 5"},
-        RefusedCase{',', "\t5"}, RefusedCase{',', "5\t"}, RefusedCase{',', "\xA0" "5"},
-        RefusedCase{',', "1,5,5"}, RefusedCase{',', "1.5"}, RefusedCase{',', "1,000,5"},
-        RefusedCase{',', " 1,5x "}, RefusedCase{',', "E5"}, RefusedCase{',', "1E5,"},
-        RefusedCase{',', "1E--5"}, RefusedCase{',', "1 E5"}, RefusedCase{',', "\xE9"},
-        // The exponent's cut-off: taking stops at 500 or more, a digit after it is left.
-        RefusedCase{',', "1E5000"}, RefusedCase{',', "1E-5000"}, RefusedCase{',', "1E50000"},
-        // Overflow of the power of ten or of the product.
-        RefusedCase{',', "1E4933"}, RefusedCase{',', "0E4933"}, RefusedCase{',', "1E4999"},
-        RefusedCase{',', "10E4932"}, RefusedCase{',', "-1E4933"},
-        RefusedCase{'e', "1e5e2e"}, RefusedCase{' ', "1  25"}, RefusedCase{' ', "1 2 5"},
-        RefusedCase{'5', "1.5"}, RefusedCase{'.', "12,5"}),
+    ::testing::Values(RefusedCase{',', ""}, RefusedCase{',', "   "}, RefusedCase{',', "-"},
+                      RefusedCase{',', "+-5"}, RefusedCase{',', "--5"}, RefusedCase{',', "- 5"},
+                      RefusedCase{',', "\t5"}, RefusedCase{',', "5\t"},
+                      RefusedCase{',',
+                                  "\xA0"
+                                  "5"},
+                      RefusedCase{',', "1,5,5"}, RefusedCase{',', "1.5"}, RefusedCase{',', "1,000,5"},
+                      RefusedCase{',', " 1,5x "}, RefusedCase{',', "E5"}, RefusedCase{',', "1E5,"},
+                      RefusedCase{',', "1E--5"}, RefusedCase{',', "1 E5"}, RefusedCase{',', "\xE9"},
+                      // The exponent's cut-off: taking stops at 500 or more, a digit after it is left.
+                      RefusedCase{',', "1E5000"}, RefusedCase{',', "1E-5000"}, RefusedCase{',', "1E50000"},
+                      // Overflow of the power of ten or of the product.
+                      RefusedCase{',', "1E4933"}, RefusedCase{',', "0E4933"}, RefusedCase{',', "1E4999"},
+                      RefusedCase{',', "10E4932"}, RefusedCase{',', "-1E4933"}, RefusedCase{'e', "1e5e2e"},
+                      RefusedCase{' ', "1  25"}, RefusedCase{' ', "1 2 5"}, RefusedCase{'5', "1.5"},
+                      RefusedCase{'.', "12,5"}),
     ReadableName{});
 
 TEST(ParseNumberRange, EdgesOfTheExtendedRange) {
@@ -252,8 +244,7 @@ struct FormatCase {
   char symbol;
   const char* text;
   friend std::ostream& operator<<(std::ostream& os, const FormatCase& c) {
-    return os << Shortest(c.value) << " with symbol " << Quoted(c.symbol) << ", expected "
-              << Quoted(c.text);
+    return os << Shortest(c.value) << " with symbol " << Quoted(c.symbol) << ", expected " << Quoted(c.text);
   }
   // By the value, not the expected text: several values print alike.
   friend std::string CaseName(const FormatCase& c) {
@@ -271,18 +262,15 @@ TEST_P(Format, Text) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, Format,
     ::testing::Values(
-        FormatCase{0.0, ',', "0"}, FormatCase{-0.0, ',', "0"},
-        FormatCase{2.5, ',', "2,5"}, FormatCase{-2.5, ',', "-2,5"},
-        FormatCase{100.0, ',', "100"}, FormatCase{0.1 + 0.2, ',', "0,3"},
+        FormatCase{0.0, ',', "0"}, FormatCase{-0.0, ',', "0"}, FormatCase{2.5, ',', "2,5"},
+        FormatCase{-2.5, ',', "-2,5"}, FormatCase{100.0, ',', "100"}, FormatCase{0.1 + 0.2, ',', "0,3"},
         // E = 15 and 16.
         FormatCase{123456789012345.0, ',', "123456789012345"},
         FormatCase{-999999999999999.0, ',', "-999999999999999"},
-        FormatCase{1234567890123456.0, ',', "1,23456789012346E15"},
-        FormatCase{1e15, ',', "1E15"},
+        FormatCase{1234567890123456.0, ',', "1,23456789012346E15"}, FormatCase{1e15, ',', "1E15"},
         // E = -3 and -4.
         FormatCase{0.000123, ',', "0,000123"}, FormatCase{0.0001, ',', "0,0001"},
-        FormatCase{0.0000123, ',', "1,23E-5"}, FormatCase{0.00001, ',', "1E-5"},
-        FormatCase{0.5, ',', "0,5"},
+        FormatCase{0.0000123, ',', "1,23E-5"}, FormatCase{0.00001, ',', "1E-5"}, FormatCase{0.5, ',', "0,5"},
         // Half up on the 16th digit, also where ties-to-even would go down.
         FormatCase{123456789012344.5, ',', "123456789012345"},
         FormatCase{1234567890123445.0, ',', "1,23456789012345E15"},
@@ -302,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{4.9406564584124654e-324, ',', "4,94065645841247E-324"},
         // The symbol is written as it is.
         FormatCase{2.5, '.', "2.5"}, FormatCase{2.5, ' ', "2 5"}, FormatCase{2.5, 'e', "2e5"},
-        FormatCase{2.5, '7', "275"}, FormatCase{1.5e20, ' ', "1 5E20"},
-        FormatCase{0.005, '.', "0.005"}),
+        FormatCase{2.5, '7', "275"}, FormatCase{1.5e20, ' ', "1 5E20"}, FormatCase{0.005, '.', "0.005"}),
     ReadableName{});
 
 }  // namespace

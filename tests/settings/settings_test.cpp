@@ -80,12 +80,14 @@ class BuiltLocales {
 
   void Build(const std::string& name, const std::string& decimal) {
     const fs::path src = dir_ / (name + ".src");
-    WriteFile(src, "comment_char %\nescape_char /\n"
-                   "LC_IDENTIFICATION\ncopy \"en_US\"\nEND LC_IDENTIFICATION\n"
-                   "LC_CTYPE\ncopy \"en_US\"\nEND LC_CTYPE\n"
-                   "LC_NUMERIC\ndecimal_point " + decimal + "\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
-    const std::string cmd = "localedef -c -i '" + src.string() + "' -f UTF-8 '" + (dir_ / name).string() +
-                            "' >/dev/null 2>&1";
+    WriteFile(src,
+              "comment_char %\nescape_char /\n"
+              "LC_IDENTIFICATION\ncopy \"en_US\"\nEND LC_IDENTIFICATION\n"
+              "LC_CTYPE\ncopy \"en_US\"\nEND LC_CTYPE\n"
+              "LC_NUMERIC\ndecimal_point " +
+                  decimal + "\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+    const std::string cmd =
+        "localedef -c -i '" + src.string() + "' -f UTF-8 '" + (dir_ / name).string() + "' >/dev/null 2>&1";
     [[maybe_unused]] const int rc = std::system(cmd.c_str());  // warnings give a non-zero code
     if (!fs::exists(dir_ / name / "LC_NUMERIC")) throw std::runtime_error("localedef failed for " + name);
   }
@@ -183,7 +185,8 @@ class Probe {
         buffer_.erase(0, nl + 1);
         return line;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -204,7 +207,8 @@ class Probe {
     pid_ = -1;
     std::ifstream in(err_path_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += "[exit status " + std::to_string(status) + "]";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      text += "[exit status " + std::to_string(status) + "]";
     return text;
   }
 
@@ -250,16 +254,26 @@ TEST_P(StartupLoad, EnvironmentAtStartUserDefaultOnRefresh) {
 INSTANTIATE_TEST_SUITE_P(
     Environments, StartupLoad,
     ::testing::Values(
-        StartCase{"LcAllFirst", {"LC_ALL=de_DE.UTF-8", "LC_NUMERIC=en_US.UTF-8", "LANG=en_US.UTF-8"}, nullptr,
-                  "2C", "2C"},
+        StartCase{"LcAllFirst",
+                  {"LC_ALL=de_DE.UTF-8", "LC_NUMERIC=en_US.UTF-8", "LANG=en_US.UTF-8"},
+                  nullptr,
+                  "2C",
+                  "2C"},
         StartCase{"LcNumericBeforeLang", {"LC_NUMERIC=de_DE.UTF-8", "LANG=en_US.UTF-8"}, nullptr, "2C", "2C"},
         StartCase{"EmptyOnesSkipped", {"LC_ALL=", "LC_NUMERIC=", "LANG=de_DE.UTF-8"}, nullptr, "2C", "2C"},
         StartCase{"NoneSet", {}, nullptr, "2E", "2E"},
-        StartCase{"LocaleConfNumericOnRefresh", {"LC_ALL=en_US.UTF-8"}, "LC_NUMERIC=de_DE.UTF-8\n", "2E", "2C"},
-        StartCase{"LocaleConfLangQuoted", {"LC_ALL=de_DE.UTF-8"}, "# regional settings\nLANG=\"en_US.UTF-8\"\n",
-                  "2C", "2E"},
-        StartCase{"LocaleConfNumericBeforeLang", {"LANG=en_US.UTF-8"},
-                  "LANG=en_US.UTF-8\nLC_NUMERIC='de_DE.UTF-8'\n", "2E", "2C"},
+        StartCase{
+            "LocaleConfNumericOnRefresh", {"LC_ALL=en_US.UTF-8"}, "LC_NUMERIC=de_DE.UTF-8\n", "2E", "2C"},
+        StartCase{"LocaleConfLangQuoted",
+                  {"LC_ALL=de_DE.UTF-8"},
+                  "# regional settings\nLANG=\"en_US.UTF-8\"\n",
+                  "2C",
+                  "2E"},
+        StartCase{"LocaleConfNumericBeforeLang",
+                  {"LANG=en_US.UTF-8"},
+                  "LANG=en_US.UTF-8\nLC_NUMERIC='de_DE.UTF-8'\n",
+                  "2E",
+                  "2C"},
         StartCase{"LocaleConfNamingNeither", {"LC_ALL=de_DE.UTF-8"}, "LC_TIME=en_US.UTF-8\n", "2C", "2C"}),
     ReadableName{});
 
@@ -281,10 +295,10 @@ struct SourceCase {
   const char* desktop;       // XDG_CURRENT_DESKTOP; nullptr: unset
   const char* gnome_region;  // the line of GNOME's key in a GSettings key file; nullptr: none
   PlasmaFile plasma;
-  const char* plasma_text;   // for kText
-  const char* locale_conf;   // nullptr: no file
-  const char* user_default;  // the locale that the refresh takes
-  const char* symbol;        // its symbol, as the probe prints it
+  const char* plasma_text;          // for kText
+  const char* locale_conf;          // nullptr: no file
+  const char* user_default;         // the locale that the refresh takes
+  const char* symbol;               // its symbol, as the probe prints it
   const char* extra_env = nullptr;  // one more variable of the environment
 };
 
@@ -323,11 +337,20 @@ TEST_P(UserDefaultSources, FirstSourceThatNamesALocaleWins) {
   }
   const fs::path plasma = cfg / "plasma-localerc";
   switch (c.plasma) {
-    case PlasmaFile::kNone: break;
-    case PlasmaFile::kText: WriteFile(plasma, c.plasma_text); break;
-    case PlasmaFile::kFolder: fs::create_directory(plasma); break;
-    case PlasmaFile::kFifo: ASSERT_EQ(mkfifo(plasma.c_str(), 0600), 0); break;
-    case PlasmaFile::kUnopenable: fs::create_symlink("plasma-localerc", plasma); break;  // a loop
+    case PlasmaFile::kNone:
+      break;
+    case PlasmaFile::kText:
+      WriteFile(plasma, c.plasma_text);
+      break;
+    case PlasmaFile::kFolder:
+      fs::create_directory(plasma);
+      break;
+    case PlasmaFile::kFifo:
+      ASSERT_EQ(mkfifo(plasma.c_str(), 0600), 0);
+      break;
+    case PlasmaFile::kUnopenable:
+      fs::create_symlink("plasma-localerc", plasma);
+      break;  // a loop
     case PlasmaFile::kHuge: {
       // What KDE would write, followed by more than a settings file can hold.
       std::string text = "[Formats]\nLC_NUMERIC=de_DE.UTF-8\n";
@@ -355,22 +378,24 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, UserDefaultSources,
     ::testing::Values(
         SourceCase{"GNOME's region", "GNOME", kDeRegion, PF::kNone, nullptr, kConf, "de_DE.UTF-8", "2C"},
-        SourceCase{"GNOME in a list", "ubuntu:GNOME", kDeRegion, PF::kNone, nullptr, kConf, "de_DE.UTF-8", "2C"},
-        SourceCase{"GNOME's region empty", "GNOME", "region=''", PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"GNOME in a list", "ubuntu:GNOME", kDeRegion, PF::kNone, nullptr, kConf, "de_DE.UTF-8",
+                   "2C"},
+        SourceCase{"GNOME's region empty", "GNOME", "region=''", PF::kNone, nullptr, kConf, "en_GB.UTF-8",
+                   "2E"},
         SourceCase{"GNOME's region empty, no locale.conf", "GNOME", "region=''", PF::kNone, nullptr, nullptr,
                    "fr_FR.UTF-8", "2C"},
         // A value that is no text (the quote is not closed): GSettings gives the default.
         SourceCase{"GNOME's region malformed", "GNOME", "region=\"de_DE.UTF-8", PF::kNone, nullptr, kConf,
                    "en_GB.UTF-8", "2E"},
         // No schema at all where GIO looks for them.
-        SourceCase{"GNOME's schema missing", "GNOME", kDeRegion, PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E",
-                   "XDG_DATA_DIRS=/nonexistent"},
+        SourceCase{"GNOME's schema missing", "GNOME", kDeRegion, PF::kNone, nullptr, kConf, "en_GB.UTF-8",
+                   "2E", "XDG_DATA_DIRS=/nonexistent"},
         // As without Debian's dconf-gsettings-backend: GIO falls back to a backend of its own.
         SourceCase{"GNOME without dconf", "GNOME", nullptr, PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E",
                    "GIO_MODULE_DIR=/nonexistent"},
         // dconf cannot make its folder in the runtime folder and complains on every use.
-        SourceCase{"GNOME on a broken dconf", "GNOME", nullptr, PF::kNone, nullptr, kConf, "en_GB.UTF-8", "2E",
-                   "XDG_RUNTIME_DIR=/dev/null"},
+        SourceCase{"GNOME on a broken dconf", "GNOME", nullptr, PF::kNone, nullptr, kConf, "en_GB.UTF-8",
+                   "2E", "XDG_RUNTIME_DIR=/dev/null"},
         SourceCase{"GNOME on dconf without a session bus", "GNOME", nullptr, PF::kNone, nullptr, kConf,
                    "en_GB.UTF-8", "2E"},
         // An unknown locale is taken as it is and gives the point.
@@ -388,11 +413,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "en_US.UTF-8", "2E"},
         SourceCase{"KDE's entries outside [Formats]", "KDE", nullptr, PF::kText,
                    "LC_NUMERIC=de_DE.UTF-8\n[Translations]\nLANG=de_DE.UTF-8\n", kConf, "en_GB.UTF-8", "2E"},
-        SourceCase{"KDE's file no INI", "KDE", nullptr, PF::kText, "\x7f" "ELF\x02\x01\xff\xfe\n[Formats\x01LANG=de_DE.UTF-8\n",
+        SourceCase{"KDE's file no INI", "KDE", nullptr, PF::kText,
+                   "\x7f"
+                   "ELF\x02\x01\xff\xfe\n[Formats\x01LANG=de_DE.UTF-8\n",
                    kConf, "en_GB.UTF-8", "2E"},
         SourceCase{"KDE's file a folder", "KDE", nullptr, PF::kFolder, nullptr, kConf, "en_GB.UTF-8", "2E"},
         SourceCase{"KDE's file a FIFO", "KDE", nullptr, PF::kFifo, nullptr, kConf, "en_GB.UTF-8", "2E"},
-        SourceCase{"KDE's file unopenable", "KDE", nullptr, PF::kUnopenable, nullptr, kConf, "en_GB.UTF-8", "2E"},
+        SourceCase{"KDE's file unopenable", "KDE", nullptr, PF::kUnopenable, nullptr, kConf, "en_GB.UTF-8",
+                   "2E"},
         SourceCase{"KDE's file huge", "KDE", nullptr, PF::kHuge, nullptr, kConf, "en_GB.UTF-8", "2E"},
         SourceCase{"another desktop", "XFCE", kDeRegion, PF::kText, kPlasmaDe, kConf, "en_GB.UTF-8", "2E"},
         SourceCase{"no desktop named", nullptr, kDeRegion, PF::kText, kPlasmaDe, kConf, "en_GB.UTF-8", "2E"},
@@ -419,24 +447,29 @@ TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
   fs::create_directories(cfg);
   WriteFile(conf, "LC_NUMERIC=en_US.UTF-8\n");
   std::optional<std::string> line;
-  while ((line = probe.Line()) && *line != "refresh 2E") {}
+  while ((line = probe.Line()) && *line != "refresh 2E") {
+  }
   ASSERT_EQ(line, "refresh 2E") << "writing a new file in a new folder";
 
   WriteFile(conf, "LC_NUMERIC=de_DE.UTF-8\n");  // in place
-  while ((line = probe.Line()) && *line != "refresh 2C") {}
+  while ((line = probe.Line()) && *line != "refresh 2C") {
+  }
   ASSERT_EQ(line, "refresh 2C") << "an in-place rewrite";
 
   WriteFile(cfg / "locale.conf.new", "LC_NUMERIC=en_US.UTF-8\n");
   fs::rename(cfg / "locale.conf.new", conf);  // as editors save
-  while ((line = probe.Line()) && *line != "refresh 2E") {}
+  while ((line = probe.Line()) && *line != "refresh 2E") {
+  }
   ASSERT_EQ(line, "refresh 2E") << "a replace by rename";
 
   fs::remove(conf);  // back to the environment's locale
-  while ((line = probe.Line()) && *line != "refresh 2C") {}
+  while ((line = probe.Line()) && *line != "refresh 2C") {
+  }
   ASSERT_EQ(line, "refresh 2C") << "a removal";
 
   WriteFile(conf, "LANG=en_US.UTF-8\n");
-  while ((line = probe.Line()) && *line != "refresh 2E") {}
+  while ((line = probe.Line()) && *line != "refresh 2E") {
+  }
   ASSERT_EQ(line, "refresh 2E") << "a re-creation";
 
   kill(probe.pid(), SIGHUP);  // nothing changed, but the refresh runs all the same
@@ -469,7 +502,8 @@ TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
   ASSERT_EQ(runs, 1);
   // Whatever was still on its way would show now.
   const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < settle) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (std::chrono::steady_clock::now() < settle)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(runs, 1);
   fs::remove_all(cfg);
 }

@@ -58,8 +58,10 @@ class BoxWatch {
     timed_out = !done && clock_.elapsed() > 15000;
     if (done || timed_out) {
       timer_.stop();
-      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-      else box->reject();
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->click();
+      else
+        box->reject();
     }
   }
 

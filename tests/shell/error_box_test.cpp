@@ -137,7 +137,8 @@ TEST(Guard, AnErrorEndsTheHandlerAndTheProgramGoesOn) {
       steps.push_back("after");
     });
   });
-  QObject::connect(working, &QPushButton::clicked, [&] { Application->Guard([&] { steps.push_back("read"); }); });
+  QObject::connect(working, &QPushButton::clicked,
+                   [&] { Application->Guard([&] { steps.push_back("read"); }); });
   window.show();
 
   BoxWatch watch;

@@ -104,8 +104,8 @@ TEST(HelpFile, LinesMakeParagraphsAndListItems) {
 }
 
 TEST(HelpFile, OnlyAWellFormedHeaderStartsATopic) {
-  for (const char* line : {"@topics 100 Plural", "@topic100 Glued", "@topic 100x Suffix", " @topic 100 Indented",
-                           "@topic Title only", "text mentioning @topic 100"}) {
+  for (const char* line : {"@topics 100 Plural", "@topic100 Glued", "@topic 100x Suffix",
+                           " @topic 100 Indented", "@topic Title only", "text mentioning @topic 100"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(FindHelpTopic(std::string(line) + "\nbody\n", 100));
   }
@@ -120,8 +120,8 @@ TEST_F(HelpRequest, InfoShowsTopic100OfTheShippedHelpFileInAModelessWindow) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(AnyMessageBoxOpen());
   const std::string body = help->Body().toStdString();
-  for (const char* mention : {"GORVA", "User", "Convert to . String", "Save", "Open File", "Read Back", "ADD",
-                              "Edit2", "Edit3"}) {
+  for (const char* mention :
+       {"GORVA", "User", "Convert to . String", "Save", "Open File", "Read Back", "ADD", "Edit2", "Edit3"}) {
     EXPECT_THAT(body, HasSubstr(mention));
   }
 }

@@ -42,9 +42,8 @@ class Watchdog {
 
 TEST(StartUp, AnErrorBeforeTheLoopShowsTheApplicationErrorBoxAndExitCode1) {
   BoxWatch watch;
-  const int exit_code = platform::StartUpAndRun(*Application, []() -> QWidget& {
-    FailWhileCreatingTheWindow();
-  });
+  const int exit_code =
+      platform::StartUpAndRun(*Application, []() -> QWidget& { FailWhileCreatingTheWindow(); });
   EXPECT_EQ(exit_code, 1);
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(watch.caption, "Application Error");
@@ -54,17 +53,18 @@ TEST(StartUp, AnErrorBeforeTheLoopShowsTheApplicationErrorBoxAndExitCode1) {
 
   const std::string text = watch.text.toStdString();
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(text, m, std::regex(
-      "Exception EFOpenError in module tarvik_shell_tests at ([0-9A-F]{8,})\\.\n"
-      "Cannot open file Form1\\.dfm\\.")))
+  ASSERT_TRUE(
+      std::regex_match(text, m,
+                       std::regex("Exception EFOpenError in module tarvik_shell_tests at ([0-9A-F]{8,})\\.\n"
+                                  "Cannot open file Form1\\.dfm\\.")))
       << text;
 
   // The address, relative to the module's start, lies in the code that raised the error.
   Dl_info info{};
   const auto function = reinterpret_cast<std::uintptr_t>(&FailWhileCreatingTheWindow);
   ASSERT_NE(dladdr(reinterpret_cast<void*>(function), &info), 0);
-  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(info.dli_fbase) +
-                                 std::strtoull(m[1].str().c_str(), nullptr, 16);
+  const std::uintptr_t address =
+      reinterpret_cast<std::uintptr_t>(info.dli_fbase) + std::strtoull(m[1].str().c_str(), nullptr, 16);
 #ifdef __OPTIMIZE__
   EXPECT_GE(address, function);
   EXPECT_LT(address, function + 256);
@@ -136,16 +136,46 @@ TEST(Display, ChoiceFollowsTheEnvironment) {
   };
   const Case cases[] = {
       {"caller's platform wins", "offscreen", ":5", {}, false, false, true, "", ""},
-      {"display-less platform with options", "offscreen:fontengine=freetype", {}, {}, false, false, true, "", ""},
+      {"display-less platform with options",
+       "offscreen:fontengine=freetype",
+       {},
+       {},
+       false,
+       false,
+       true,
+       "",
+       ""},
       {"desktop asks for Wayland, X present", "wayland", ":5", "wayland-0", true, true, true, "xcb", ""},
-      {"xcb asked, no display", "xcb", {}, {}, true, true, false, "",
+      {"xcb asked, no display",
+       "xcb",
+       {},
+       {},
+       true,
+       true,
+       false,
+       "",
        "No display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {"X server answers", {}, ":5", {}, true, false, true, "xcb", ""},
       {"X11 also on a Wayland desktop", {}, ":5", "wayland-0", true, true, true, "xcb", ""},
       {"X server silent", {}, ":5", "wayland-0", false, true, false, "", "Cannot open display :5"},
       {"Wayland only", {}, {}, "wayland-0", false, true, true, "wayland", ""},
-      {"Wayland silent", {}, {}, "wayland-0", false, false, false, "", "Cannot open Wayland display wayland-0"},
-      {"nothing set", {}, {}, {}, true, true, false, "",
+      {"Wayland silent",
+       {},
+       {},
+       "wayland-0",
+       false,
+       false,
+       false,
+       "",
+       "Cannot open Wayland display wayland-0"},
+      {"nothing set",
+       {},
+       {},
+       {},
+       true,
+       true,
+       false,
+       "",
        "No display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
   };
   for (const Case& c : cases) {

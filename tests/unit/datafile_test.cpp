@@ -71,10 +71,14 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     const std::string path = folder + "/" + name;
     struct stat st {};
     ::lstat(path.c_str(), &st);
-    if (S_ISREG(st.st_mode)) entries[name] = "file:" + ReadFile(path);
-    else if (S_ISDIR(st.st_mode)) entries[name] = "dir";
-    else if (S_ISLNK(st.st_mode)) entries[name] = "link:" + fs::read_symlink(path).string();
-    else entries[name] = "other";
+    if (S_ISREG(st.st_mode))
+      entries[name] = "file:" + ReadFile(path);
+    else if (S_ISDIR(st.st_mode))
+      entries[name] = "dir";
+    else if (S_ISLNK(st.st_mode))
+      entries[name] = "link:" + fs::read_symlink(path).string();
+    else
+      entries[name] = "other";
   }
   ::closedir(dir);
   return entries;
@@ -122,9 +126,7 @@ class DataFile : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  static std::string Block(const std::string& entry) {
-    return kComments + entry + " , " + entry + "\r\n";
-  }
+  static std::string Block(const std::string& entry) { return kComments + entry + " , " + entry + "\r\n"; }
 
   std::string dir_;
   int old_cwd_ = -1;
@@ -165,8 +167,7 @@ TEST_P(SaveAndReadBack, WritesTheLayoutByteForByteAndReadsItsDataLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, SaveAndReadBack,
-    ::testing::Values(RoundTripCase{"12.5", 184, "12.5 ", " 12.5"},
-                      RoundTripCase{"", 176, " ", " "},
+    ::testing::Values(RoundTripCase{"12.5", 184, "12.5 ", " 12.5"}, RoundTripCase{"", 176, " ", " "},
                       RoundTripCase{"12,5", 184, "12", "5 , 12,5"},
                       RoundTripCase{"\xE9\x81 \x9D", 184, "\xE9\x81 \x9D ", " \xE9\x81 \x9D"}));
 
@@ -204,11 +205,22 @@ const ReadCase kReadCases[] = {
     {"OnlyALineEnd", "\r\n", F("", "")},
     {"BlankLastLine", "1,2\r\n   \r\n", F("", "   ")},
     {"NulEndsEverything", "1,2\r\n3,4\0\r\n5,6\r\n"s, F("3", "4")},
-    {"NulAtLineStart", "1,2\r\n\0"s "5,6\r\n", F("1", "2")},
+    {"NulAtLineStart",
+     "1,2\r\n\0"s
+     "5,6\r\n",
+     F("1", "2")},
     {"NulAfterCr", "1,2\r\0\n5,6"s, F("1", "2")},
-    {"NulFirst", "\0"s "1,2", std::nullopt},
+    {"NulFirst",
+     "\0"s
+     "1,2",
+     std::nullopt},
     {"BomBeforeComment", "\xEF\xBB\xBF; c\r\n1,2\r\n", F("1", "2")},
-    {"BomBeforeDataLine", "\xEF\xBB\xBF" "1,2\r\n", F("\xEF\xBB\xBF" "1", "2")},
+    {"BomBeforeDataLine",
+     "\xEF\xBB\xBF"
+     "1,2\r\n",
+     F("\xEF\xBB\xBF"
+       "1",
+       "2")},
     {"LastOfSeveralDataLines", "1,2\r\n3,4\r\n5,6\r\n", F("5", "6")},
     {"SemicolonAnywhereMakesAComment", "1,2\r\n3,4 ;note\r\n5;,6\r\n", F("1", "2")},
     {"NoComma", "12.5\r\n", F("", "12.5")},
@@ -371,14 +383,13 @@ TEST_P(ModificationTime, ReadBackSeesOnlyFilesWithADosDate) {
   ExpectFields(datafile::ReadBack(kAnyLength), c.present ? F("1", "2") : std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LocalTimes, ModificationTime,
-    ::testing::Values(MtimeCase{"Mid1979", 1979, 6, 15, 12, 0, 0, false},
-                      MtimeCase{"LastSecondOf1979", 1979, 12, 31, 23, 59, 59, false},
-                      MtimeCase{"FirstSecondOf1980", 1980, 1, 1, 0, 0, 0, true},
-                      MtimeCase{"LastSecondOf2107", 2107, 12, 31, 23, 59, 59, true},
-                      MtimeCase{"FirstSecondOf2108", 2108, 1, 1, 0, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LocalTimes, ModificationTime,
+                         ::testing::Values(MtimeCase{"Mid1979", 1979, 6, 15, 12, 0, 0, false},
+                                           MtimeCase{"LastSecondOf1979", 1979, 12, 31, 23, 59, 59, false},
+                                           MtimeCase{"FirstSecondOf1980", 1980, 1, 1, 0, 0, 0, true},
+                                           MtimeCase{"LastSecondOf2107", 2107, 12, 31, 23, 59, 59, true},
+                                           MtimeCase{"FirstSecondOf2108", 2108, 1, 1, 0, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Another process holding a lock on the file.
@@ -448,21 +459,19 @@ TEST_P(LockedFile, SaveCannotCreateAndReadBackFollowsTheSharing) {
   EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
       << "Save went through a lock held elsewhere";
   EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + old}}));
-  ExpectFields(datafile::ReadBack(kAnyLength),
-               GetParam().readers_allowed ? F("1.5 ", " 1.5") : std::nullopt);
+  ExpectFields(datafile::ReadBack(kAnyLength), GetParam().readers_allowed ? F("1.5 ", " 1.5") : std::nullopt);
 
   holder.Release();
   datafile::Save("2.5");
   ExpectFields(datafile::ReadBack(kAnyLength), F("2.5 ", " 2.5"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locks, LockedFile,
-    ::testing::Values(LockCase{"WriterOpenFileLock", F_OFD_SETLK, F_WRLCK, false},
-                      LockCase{"WriterRecordLock", F_SETLK, F_WRLCK, false},
-                      LockCase{"ReaderOpenFileLock", F_OFD_SETLK, F_RDLCK, true},
-                      LockCase{"ReaderRecordLock", F_SETLK, F_RDLCK, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Locks, LockedFile,
+                         ::testing::Values(LockCase{"WriterOpenFileLock", F_OFD_SETLK, F_WRLCK, false},
+                                           LockCase{"WriterRecordLock", F_SETLK, F_WRLCK, false},
+                                           LockCase{"ReaderOpenFileLock", F_OFD_SETLK, F_RDLCK, true},
+                                           LockCase{"ReaderRecordLock", F_SETLK, F_RDLCK, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Save refuses what a create-or-truncate would refuse, and leaves everything as it was.
@@ -485,21 +494,20 @@ TEST_P(CannotCreate, SaveFailsAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, CannotCreate,
-    ::testing::Values(
-        CreateFailCase{"FolderOfThatName",
-                       [] {
-                         ASSERT_EQ(::mkdir(kFileName, 0777), 0);
-                         WriteFile(std::string(kFileName) + "/inside", "kept");
-                       }},
-        CreateFailCase{"Fifo", [] { ASSERT_EQ(::mkfifo(kFileName, 0666), 0); }},
-        CreateFailCase{"RemovedCurrentFolder",
-                       [] {
-                         ASSERT_EQ(::mkdir("gone", 0777), 0);
-                         ASSERT_EQ(::chdir("gone"), 0);
-                         ASSERT_EQ(::rmdir("../gone"), 0);
-                       }},
-        CreateFailCase{"LinkIntoMissingFolder",
-                       [] { ASSERT_EQ(::symlink("missing/data.txt", kFileName), 0); }}),
+    ::testing::Values(CreateFailCase{"FolderOfThatName",
+                                     [] {
+                                       ASSERT_EQ(::mkdir(kFileName, 0777), 0);
+                                       WriteFile(std::string(kFileName) + "/inside", "kept");
+                                     }},
+                      CreateFailCase{"Fifo", [] { ASSERT_EQ(::mkfifo(kFileName, 0666), 0); }},
+                      CreateFailCase{"RemovedCurrentFolder",
+                                     [] {
+                                       ASSERT_EQ(::mkdir("gone", 0777), 0);
+                                       ASSERT_EQ(::chdir("gone"), 0);
+                                       ASSERT_EQ(::rmdir("../gone"), 0);
+                                     }},
+                      CreateFailCase{"LinkIntoMissingFolder",
+                                     [] { ASSERT_EQ(::symlink("missing/data.txt", kFileName), 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
@@ -538,12 +546,11 @@ TEST_P(FullDisk, SaveReportsStreamWriteErrorAndKeepsThePreviousFile) {
   EXPECT_EQ(Snapshot("."), before) << "the old file intact, no temporary file left";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, FullDisk,
-    ::testing::Values(FullDiskCase{"PartWrittenOverOldFile", true, "100"},
-                      FullDiskCase{"NothingWrittenOverOldFile", true, "0"},
-                      FullDiskCase{"PartWrittenNoOldFile", false, "100"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, FullDisk,
+                         ::testing::Values(FullDiskCase{"PartWrittenOverOldFile", true, "100"},
+                                           FullDiskCase{"NothingWrittenOverOldFile", true, "0"},
+                                           FullDiskCase{"PartWrittenNoOldFile", false, "100"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class KilledSave : public DataFile, public ::testing::WithParamInterface<bool> {};
 
@@ -637,10 +644,10 @@ TEST_P(SymbolicLink, KeepsPointingWhereItDid) {
   ExpectFields(datafile::ReadBack(kAnyLength), F("3.5 ", " 3.5"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, SymbolicLink,
-    ::testing::Values(LinkCase{"ExistingTarget", true}, LinkCase{"DanglingTarget", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, SymbolicLink,
+                         ::testing::Values(LinkCase{"ExistingTarget", true},
+                                           LinkCase{"DanglingTarget", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A link planted in a shared sticky folder, such as /tmp, is followed only where the
 // kernel's protected-symlinks rule would follow it, whatever the machine's setting. Links
@@ -688,7 +695,7 @@ TEST_P(SharedFolderLink, IsFollowedOnlyWhereTheKernelRuleAllows) {
   EXPECT_EQ(Snapshot(dir_ + "/private").size(), 1u) << "no temporary file beside the target";
 }
 
-constexpr uid_t kOther = 65534;       // nobody
+constexpr uid_t kOther = 65534;  // nobody
 constexpr uid_t kFolderOwner = 65533;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -706,7 +713,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------
 // Open File: xdg-open with the absolute path, whatever happens.
 
-
 TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
   // A current folder with a blank and a byte that is no UTF-8 in its name: the path must
   // arrive as one argument, byte for byte. The started program's output goes nowhere.
@@ -718,8 +724,10 @@ TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
             "#!/bin/sh\n"
             "out=$(readlink /proc/$$/fd/1)\n"
             "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; echo \"$out\"; } > '" +
-                record + ".part'\n"
-            "mv '" + record + ".part' '" + record + "'\n");
+                record +
+                ".part'\n"
+                "mv '" +
+                record + ".part' '" + record + "'\n");
   ASSERT_EQ(::chmod("bin/xdg-open", 0755), 0);
   EnvGuard path("PATH", dir_ + "/bin:/usr/bin:/bin");
   ASSERT_EQ(::chdir(folder.c_str()), 0);

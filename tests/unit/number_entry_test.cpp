@@ -20,8 +20,8 @@ struct KeyCase {
   char key;
   bool accepted;
   friend std::ostream& operator<<(std::ostream& os, const KeyCase& c) {
-    return os << "key " << Quoted(c.key) << " into " << Quoted(c.text) << " with symbol "
-              << Quoted(c.symbol) << (c.accepted ? ", admitted" : ", dropped");
+    return os << "key " << Quoted(c.key) << " into " << Quoted(c.text) << " with symbol " << Quoted(c.symbol)
+              << (c.accepted ? ", admitted" : ", dropped");
   }
   friend std::string CaseName(const KeyCase& c) {
     return Word(c.key) + "_into_" + Words(c.text) + "_with_" + Word(c.symbol);
@@ -48,20 +48,21 @@ TEST_P(KeyFilter, AdmitsOrDropsWithOneBeep) {
   EXPECT_EQ(w.texts[EditId::Edit1], c.text) << "the filter never writes the box";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyFilter,
-    ::testing::Values(KeyCase{',', "", '5', true}, KeyCase{',', "12", ',', true},
-                      KeyCase{',', "1,2", ',', false}, KeyCase{',', "12", '.', false},
-                      KeyCase{'.', "12", '.', true}, KeyCase{'.', "1.2", ',', false},
-                      KeyCase{',', "12", '-', true}, KeyCase{',', "-1-2-", '-', true},
-                      KeyCase{',', "1,2", '\b', true}, KeyCase{',', "", '\b', true},
-                      KeyCase{',', "12", 'a', false}, KeyCase{',', "12", '\r', false},
-                      KeyCase{',', "12", '\x1B', false}, KeyCase{',', "12", '\x03', false},
-                      KeyCase{',', "12", '\x16', false}, KeyCase{',', "12", '\x18', false},
-                      KeyCase{'5', "15", '5', false}, KeyCase{'5', "12", '5', true},
-                      KeyCase{' ', "12", ' ', true}, KeyCase{' ', "1 2", ' ', false},
-                      KeyCase{',', "12", ' ', false}, KeyCase{',', "12", '\xE9', false}),
-    ReadableName{});
+INSTANTIATE_TEST_SUITE_P(Table, KeyFilter,
+                         ::testing::Values(KeyCase{',', "", '5', true}, KeyCase{',', "12", ',', true},
+                                           KeyCase{',', "1,2", ',', false}, KeyCase{',', "12", '.', false},
+                                           KeyCase{'.', "12", '.', true}, KeyCase{'.', "1.2", ',', false},
+                                           KeyCase{',', "12", '-', true}, KeyCase{',', "-1-2-", '-', true},
+                                           KeyCase{',', "1,2", '\b', true}, KeyCase{',', "", '\b', true},
+                                           KeyCase{',', "12", 'a', false}, KeyCase{',', "12", '\r', false},
+                                           KeyCase{',', "12", '\x1B', false},
+                                           KeyCase{',', "12", '\x03', false},
+                                           KeyCase{',', "12", '\x16', false},
+                                           KeyCase{',', "12", '\x18', false}, KeyCase{'5', "15", '5', false},
+                                           KeyCase{'5', "12", '5', true}, KeyCase{' ', "12", ' ', true},
+                                           KeyCase{' ', "1 2", ' ', false}, KeyCase{',', "12", ' ', false},
+                                           KeyCase{',', "12", '\xE9', false}),
+                         ReadableName{});
 
 TEST(KeyFilter, FollowsSymbolChangedBetweenKeys) {
   DecSymbolGuard guard(',');
@@ -81,12 +82,9 @@ struct ConvertCase {
   const char* entry;
   const char* result;
   friend std::ostream& operator<<(std::ostream& os, const ConvertCase& c) {
-    return os << Quoted(c.entry) << " with symbol " << Quoted(c.symbol) << ", expected "
-              << Quoted(c.result);
+    return os << Quoted(c.entry) << " with symbol " << Quoted(c.symbol) << ", expected " << Quoted(c.result);
   }
-  friend std::string CaseName(const ConvertCase& c) {
-    return Words(c.entry) + "_with_" + Word(c.symbol);
-  }
+  friend std::string CaseName(const ConvertCase& c) { return Words(c.entry) + "_with_" + Word(c.symbol); }
 };
 
 class PointForm : public ::testing::TestWithParam<ConvertCase> {};

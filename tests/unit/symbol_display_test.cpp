@@ -34,14 +34,14 @@ TEST_P(SymbolDisplay, ShowsSymbolVerdictAndPressedButton) {
   EXPECT_EQ(DecSymbol, c.symbol) << "the display never changes the symbol";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Symbols, SymbolDisplay,
-    ::testing::Values(DisplayCase{'.', "run GORVA.", SpeedButtonId::point, "keep"},
-                      DisplayCase{',', "NOT run GORVA.", SpeedButtonId::comma, "keep"},
-                      DisplayCase{';', "NOT run GORVA.", SpeedButtonId::User, ";"},
-                      DisplayCase{' ', "NOT run GORVA.", SpeedButtonId::User, " "},
-                      DisplayCase{'\xE9', "NOT run GORVA.", SpeedButtonId::User, "\xE9"}),
-    ReadableName{});
+INSTANTIATE_TEST_SUITE_P(Symbols, SymbolDisplay,
+                         ::testing::Values(DisplayCase{'.', "run GORVA.", SpeedButtonId::point, "keep"},
+                                           DisplayCase{',', "NOT run GORVA.", SpeedButtonId::comma, "keep"},
+                                           DisplayCase{';', "NOT run GORVA.", SpeedButtonId::User, ";"},
+                                           DisplayCase{' ', "NOT run GORVA.", SpeedButtonId::User, " "},
+                                           DisplayCase{'\xE9', "NOT run GORVA.", SpeedButtonId::User,
+                                                       "\xE9"}),
+                         ReadableName{});
 
 TEST(SymbolDisplay, InitialFieldsBeforeFirstActivation) {
   FakeWindow w;

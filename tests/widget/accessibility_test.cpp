@@ -1,14 +1,14 @@
 // What the window tells a screen reader through Qt's accessibility framework: the role,
 // name and state of every control, the events that announce a new caption or pressed
 // state, and the speed buttons' press action.
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,8 +176,7 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameAndState) {
 TEST_F(AccessibilityTest, ReadAnnouncesTheNewSymbolAndVerdict) {
   DecSymbolGuard symbol(',');
   Control<QPushButton>("ReadDecSymbol")->click();
-  EXPECT_EQ(Seen(QAccessible::NameChanged),
-            (std::vector<std::string>{"Label3:,", "Label4:NOT run GORVA."}));
+  EXPECT_EQ(Seen(QAccessible::NameChanged), (std::vector<std::string>{"Label3:,", "Label4:NOT run GORVA."}));
 
   // The same captions again change nothing and announce nothing.
   seen.clear();
@@ -194,7 +193,8 @@ TEST_F(AccessibilityTest, CaptionsAreNamedAsDrawn) {
     const char* caption;
     const char* name;
   };
-  const Case cases[] = {{"&", ""}, {"&&", "&"}, {"a&&b", "a&b"}, {"&x", "x"}, {"x&", "x"}, {"&&&y", "&y"}, {" ", " "}};
+  const Case cases[] = {{"&", ""},   {"&&", "&"},    {"a&&b", "a&b"}, {"&x", "x"},
+                        {"x&", "x"}, {"&&&y", "&y"}, {" ", " "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     seen.clear();
@@ -221,10 +221,10 @@ TEST_F(AccessibilityTest, PressedStateFollowsTheGroupWithEvents) {
   // From the user's mouse.
   platform::SpeedButton* user = Control<platform::SpeedButton>("User");
   const QPoint centre(user->width() / 2, user->height() / 2);
-  QMouseEvent press(QEvent::MouseButtonPress, centre, user->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, centre, user->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, user->mapToGlobal(centre), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, user->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(user, &press);
   QApplication::sendEvent(user, &release);
   EXPECT_EQ(Checked(), std::vector<std::string>{"User"});
@@ -252,8 +252,9 @@ TEST_F(AccessibilityTest, PressActionClicksAsTheMouseDoes) {
     window.SetText(EditId::Edit5, c.edit5_before);
     // The handler runs once, with the group already changed.
     std::vector<std::vector<std::string>> checked_at_click;
-    const auto probe = QObject::connect(Control<platform::SpeedButton>(c.target), &platform::SpeedButton::Clicked,
-                                        [&] { checked_at_click.push_back(Checked()); });
+    const auto probe =
+        QObject::connect(Control<platform::SpeedButton>(c.target), &platform::SpeedButton::Clicked,
+                         [&] { checked_at_click.push_back(Checked()); });
     Press(c.target);
     QObject::disconnect(probe);
     EXPECT_EQ(checked_at_click, std::vector<std::vector<std::string>>{{c.checked_after}});
@@ -268,7 +269,8 @@ TEST_F(AccessibilityTest, PressActionDoesNothingWhileAModalBoxBlocksTheWindow) {
   ShowAndActivate();
   DecSymbol = 'x';
   window.SetDown(SpeedButtonId::comma);
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarvik Demo Program"), QStringLiteral("x"), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarvik Demo Program"), QStringLiteral("x"),
+                  QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
   Press("point");

@@ -53,14 +53,17 @@ bool HasInk(const QImage& image) {
 
 TEST(LabelCaption, FollowsTheAcceleratorRule) {
   EXPECT_FALSE(HasInk(Drawn(QStringLiteral("&")))) << "a single & draws nothing";
-  EXPECT_EQ(Drawn(QStringLiteral("&&")).convertToFormat(QImage::Format_RGB32), DrawnPlain(QStringLiteral("&")));
-  EXPECT_EQ(Drawn(QStringLiteral("a&&b")).convertToFormat(QImage::Format_RGB32), DrawnPlain(QStringLiteral("a&b")));
+  EXPECT_EQ(Drawn(QStringLiteral("&&")).convertToFormat(QImage::Format_RGB32),
+            DrawnPlain(QStringLiteral("&")));
+  EXPECT_EQ(Drawn(QStringLiteral("a&&b")).convertToFormat(QImage::Format_RGB32),
+            DrawnPlain(QStringLiteral("a&b")));
   // "&b" draws "b" underlined: the same size as "b", with more ink.
   const QImage underlined = Drawn(QStringLiteral("&b")).convertToFormat(QImage::Format_RGB32);
   const QImage plain = DrawnPlain(QStringLiteral("b"));
   EXPECT_EQ(underlined.size(), plain.size());
   EXPECT_NE(underlined, plain);
-  EXPECT_EQ(Drawn(QStringLiteral("<b>x</b>")).convertToFormat(QImage::Format_RGB32), DrawnPlain(QStringLiteral("<b>x</b>")));
+  EXPECT_EQ(Drawn(QStringLiteral("<b>x</b>")).convertToFormat(QImage::Format_RGB32),
+            DrawnPlain(QStringLiteral("<b>x</b>")));
 }
 
 TEST_F(WindowTest, LabelsGrowToTheRightWithTheirCaption) {
@@ -69,7 +72,8 @@ TEST_F(WindowTest, LabelsGrowToTheRightWithTheirCaption) {
   const QRect before = label4->geometry();
   window.SetCaption(LabelId::Label4, "NOT run GORVA.");
   EXPECT_EQ(label4->pos(), before.topLeft());
-  EXPECT_EQ(label4->width(), QFontMetrics(label4->font()).horizontalAdvance(QStringLiteral("NOT run GORVA.")));
+  EXPECT_EQ(label4->width(),
+            QFontMetrics(label4->font()).horizontalAdvance(QStringLiteral("NOT run GORVA.")));
   EXPECT_GT(label4->width(), before.width());
   EXPECT_EQ(label4->height(), before.height());
 
@@ -100,12 +104,9 @@ TEST_F(WindowTest, TextsKeepEveryByteButLineBreaksAndNulUpToTheBound) {
     const char* what;
     std::string text, held;
   } cases[] = {
-      {"every other byte", all, all},
-      {"a line break", "12.5\r\n; x", "12.5"},
-      {"a lone LF", "1\n2", "1"},
-      {"a NUL", "1,5"s + '\0' + "9", "1,5"},
-      {"the bound", bound, bound},
-      {"over the bound", bound + "89", bound},
+      {"every other byte", all, all}, {"a line break", "12.5\r\n; x", "12.5"},
+      {"a lone LF", "1\n2", "1"},     {"a NUL", "1,5"s + '\0' + "9", "1,5"},
+      {"the bound", bound, bound},    {"over the bound", bound + "89", bound},
   };
   for (const auto& c : cases) {
     for (const EditId box : {EditId::Edit1, EditId::Edit4, EditId::Edit5}) {

@@ -23,7 +23,8 @@ struct MouseStep {
 void Send(QWidget* target, const MouseStep& step) {
   const QPoint pos = step.inside ? QPoint(target->width() / 2, target->height() / 2) : QPoint(-10, -10);
   const bool held = step.type != QEvent::MouseButtonRelease;
-  QMouseEvent event(step.type, pos, target->mapToGlobal(pos), step.type == QEvent::MouseMove ? Qt::NoButton : step.button,
+  QMouseEvent event(step.type, pos, target->mapToGlobal(pos),
+                    step.type == QEvent::MouseMove ? Qt::NoButton : step.button,
                     held ? Qt::MouseButtons(step.button) : Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
@@ -49,9 +50,13 @@ const MouseCase kMouseCases[] = {
     {"click on the pressed button", "comma", {kPress, kRelease}, "comma", 1, ',', ""},
     {"double click", "User", {kPress, kRelease, kDoubleClick, kRelease}, "User", 2, ' ', "      "},
     {"release outside", "point", {kPress, kMoveOut, kReleaseOut}, "comma", 0, 'x', ""},
-    {"right button", "point",
+    {"right button",
+     "point",
      {{QEvent::MouseButtonPress, true, Qt::RightButton}, {QEvent::MouseButtonRelease, true, Qt::RightButton}},
-     "comma", 0, 'x', ""},
+     "comma",
+     0,
+     'x',
+     ""},
 };
 
 class SpeedButtonTest : public WindowTest {
@@ -117,7 +122,8 @@ TEST_F(SpeedButtonTest, PressingFromTheProgramRaisesNoClick) {
 TEST(SpeedButtonGroup, IsMadeOfTheSameIndexUnderTheSameParent) {
   QWidget first_parent;
   QWidget second_parent;
-  platform::SpeedButton a(&first_parent), b(&first_parent), other_index(&first_parent), elsewhere(&second_parent);
+  platform::SpeedButton a(&first_parent), b(&first_parent), other_index(&first_parent),
+      elsewhere(&second_parent);
   a.SetGroupIndex(1);
   b.SetGroupIndex(1);
   other_index.SetGroupIndex(2);

@@ -145,7 +145,7 @@ TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
 
 TEST_F(WindowTest, TabVisitsTheControlsInOrderBothWays) {
   ShowAndActivate();
-  const std::vector<std::string> order = {"ReadDecSymbol", "CloseButton", "Edit5", "Edit1",   "Convert",
+  const std::vector<std::string> order = {"ReadDecSymbol", "CloseButton", "Edit5",   "Edit1", "Convert",
                                           "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
                                           "Edit4",         "Button4",     "Button5"};
   ASSERT_EQ(FocusName(), order.front());
@@ -224,7 +224,8 @@ TEST_F(WindowTest, ClosingEndsTheProgramWhileAnotherWindowIsOpen) {
   ShowAndActivate();
   QWidget help;  // stands in for the help window, which keeps the application alive
   help.show();
-  QTimer::singleShot(0, &window, [this] { QTest::mouseClick(Control<QAbstractButton>("CloseButton"), Qt::LeftButton); });
+  QTimer::singleShot(0, &window,
+                     [this] { QTest::mouseClick(Control<QAbstractButton>("CloseButton"), Qt::LeftButton); });
   EXPECT_EQ(platform::Application->Run(window), 0);
   EXPECT_FALSE(window.isVisible());
 }

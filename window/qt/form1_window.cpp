@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/application.h"
@@ -118,7 +118,7 @@ constexpr AccessibleNameDef kAccessibleNames[] = {
 };
 
 // The order in which Tab moves the focus; the first one has it when the window opens.
-constexpr const char* kTabOrder[] = {"ReadDecSymbol", "CloseButton", "Edit5", "Edit1",   "Convert",
+constexpr const char* kTabOrder[] = {"ReadDecSymbol", "CloseButton", "Edit5",   "Edit1", "Convert",
                                      "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
                                      "Edit4",         "Button4",     "Button5"};
 
@@ -158,7 +158,8 @@ void Collect(std::array<Widget*, N>& out, const IdName<Id> (&table)[N],
              const std::map<std::string, QWidget*>& by_name) {
   for (const IdName<Id>& entry : table) {
     out[static_cast<std::size_t>(entry.id)] = qobject_cast<Widget*>(by_name.at(entry.name));
-    if (!out[static_cast<std::size_t>(entry.id)]) throw std::logic_error(std::string("wrong kind of control ") + entry.name);
+    if (!out[static_cast<std::size_t>(entry.id)])
+      throw std::logic_error(std::string("wrong kind of control ") + entry.name);
   }
 }
 constexpr int kSpeedButtonGroup = 1;
@@ -176,9 +177,8 @@ QIcon ApplicationIcon() {
 }  // namespace
 
 Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       app_(app) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(platform::ToQString(kCaption));
@@ -353,7 +353,9 @@ void Form1Window::FirstActivation() {
 
 std::string Form1Window::Text(EditId box) const { return platform::FromQString(EditOf(box).text()); }
 
-void Form1Window::SetText(EditId box, const std::string& text) { EditOf(box).SetText(platform::ToQString(text)); }
+void Form1Window::SetText(EditId box, const std::string& text) {
+  EditOf(box).SetText(platform::ToQString(text));
+}
 
 void Form1Window::SetCaption(LabelId label, const std::string& caption) {
   LabelOf(label).SetCaption(platform::ToQString(caption));

@@ -18,7 +18,7 @@ class TApplication;
 class Edit;
 class Label;
 class SpeedButton;
-}
+}  // namespace platform
 
 class Form1Window : public QWidget, public WindowOps {
   Q_OBJECT
