@@ -3,23 +3,32 @@
 // - EXPECT_THROWS_MESSAGE(Type, statement, message): the statement throws an exception of
 //   that class (or a subclass) whose message is exactly `message`;
 // - EnvGuard: sets or clears environment variables and puts back what they were;
-// - RunProcess: runs a program with arguments, its standard output captured;
+// - ChildProcess, RunProcess: a program run as a process of its own, its output read line by
+//   line as it comes or whole at its end;
 // - HandlerTest: a fixture with the handlers of the main window over the fake window.
 //
 // Table cases get readable test names and printouts from case_name.h.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_window.h"
@@ -87,39 +96,112 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// How a process ended and what it wrote on standard output.
+// How a process ended and what it wrote.
 struct ProcessResult {
   int exit_code = -1;  // 128 + the signal's number for a process that a signal ended
-  std::string output;
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
-// Runs `argv[0]` (a path) with the arguments and the current environment, its standard
-// error shared with the test's, and waits for it.
+// A program started as a process of its own: its standard output read as it comes, line by
+// line or whole, its standard error kept aside in a file. A process still running when the
+// object goes is killed.
+class ChildProcess {
+ public:
+  // Runs argv[0] (a path) with the arguments, and with `env` as its whole environment
+  // (nothing: the test's own).
+  explicit ChildProcess(std::vector<std::string> argv,
+                        const std::optional<std::vector<std::string>>& env = std::nullopt) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> env_strings = env.value_or(std::vector<std::string>());
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+    out_.Reset(out[0]);
+    platform::UniqueFd write_end(out[1]);
+    err_path_ = (std::filesystem::temp_directory_path() / "tarvik-child-err-XXXXXX").string();
+    const platform::UniqueFd err(::mkostemp(err_path_.data(), O_CLOEXEC));
+    if (!err.valid()) throw std::runtime_error("mkostemp");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.get(), STDERR_FILENO);
+    const int rc = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env ? envp.data() : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid_ = -1;
+      throw std::runtime_error("cannot start " + argv[0]);
+    }
+  }
+  ~ChildProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      platform::RetryOnEintr([this] { return ::waitpid(pid_, nullptr, 0); });
+    }
+    ::unlink(err_path_.c_str());
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The next line of standard output, or nothing when none comes within the time limit.
+  std::optional<std::string> Line(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{out_.get(), POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      if (!ReadSome()) return std::nullopt;
+    }
+  }
+
+  // Reads standard output to its end, waits for the process and tells how it ended.
+  ProcessResult Finish() {
+    while (ReadSome()) {
+    }
+    ProcessResult result;
+    result.output = std::exchange(buffer_, std::string());
+    int status = 0;
+    platform::RetryOnEintr([&] { return ::waitpid(pid_, &status, 0); });
+    pid_ = -1;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(err_path_, std::ios::binary);
+    result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+  }
+
+ private:
+  bool ReadSome() {
+    char chunk[4096];
+    const ssize_t n = platform::RetryOnEintr([&] { return ::read(out_.get(), chunk, sizeof chunk); });
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  platform::UniqueFd out_;
+  std::string err_path_;
+  std::string buffer_;
+};
+
+// Runs argv[0] (a path) with the arguments and the test's environment to its end.
 inline ProcessResult RunProcess(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  ProcessResult result;
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return result;
-  platform::UniqueFd read_end(out[0]);
-  platform::UniqueFd write_end(out[1]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  write_end.Reset();
-  if (rc != 0) return result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = platform::RetryOnEintr([&] { return ::read(read_end.get(), buffer, sizeof buffer); })) > 0)
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  int status = 0;
-  platform::RetryOnEintr([&] { return ::waitpid(pid, &status, 0); });
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return ChildProcess(std::move(argv)).Finish();
 }
 
 // The main window's handlers over the fake window.

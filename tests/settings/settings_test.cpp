@@ -137,86 +137,25 @@ TEST(DecimalText, ConvertsFromTheLocalesCodesetToTheCodePage) {
   EXPECT_EQ(platform::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
 }
 
-// Runs the probe in a fresh process with exactly the given environment. Its standard
-// error goes to a file of its own.
-class Probe {
+// The probe program in a fresh process, with `env` and a PATH as its whole environment. Its
+// standard error goes to a file of its own.
+class Probe : public ChildProcess {
  public:
-  Probe(const std::vector<std::string>& env, const char* mode) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    err_path_ = (fs::temp_directory_path() / "tarvik-probe-err-XXXXXX").string();
-    const int err_fd = mkostemp(err_path_.data(), O_CLOEXEC);
-    if (err_fd < 0) throw std::runtime_error("mkostemp");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(DECSYMBOL_PROBE), const_cast<char*>(mode), nullptr};
-    std::vector<std::string> envs = env;
-    envs.emplace_back("PATH=/usr/bin:/bin");
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, DECSYMBOL_PROBE, &actions, nullptr, argv.data(), envp.data()) != 0)
-      throw std::runtime_error("spawn");
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    close(err_fd);
-    fd_ = fds[0];
-  }
-  ~Probe() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(fd_);
-    unlink(err_path_.c_str());
-  }
-  Probe(const Probe&) = delete;
-  Probe& operator=(const Probe&) = delete;
-
-  // The next line of output, or nothing within the time limit.
-  std::optional<std::string> Line(std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      const auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
-  pid_t pid() const { return pid_; }
+  Probe(std::vector<std::string> env, const char* mode)
+      : ChildProcess({DECSYMBOL_PROBE, mode}, WithPath(std::move(env))) {}
 
   // Waits for the probe to end by itself: what it wrote on standard error, with its exit
   // status when that is not 0.
   std::string ErrorOutputAtExit() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    std::ifstream in(err_path_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      text += "[exit status " + std::to_string(status) + "]";
-    return text;
+    const ProcessResult r = Finish();
+    return r.exit_code == 0 ? r.errors : r.errors + "[exit status " + std::to_string(r.exit_code) + "]";
   }
 
  private:
-  pid_t pid_ = -1;
-  std::string err_path_;
-  int fd_ = -1;
-  std::string buffer_;
+  static std::vector<std::string> WithPath(std::vector<std::string> env) {
+    env.emplace_back("PATH=/usr/bin:/bin");
+    return env;
+  }
 };
 
 struct StartCase {

@@ -542,7 +542,7 @@ TEST_P(FullDisk, SaveReportsStreamWriteErrorAndKeepsThePreviousFile) {
   const auto r = RunHelper({"--fsize-limit="s + GetParam().limit, "save", "12.5"});
 
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.output, "EWriteError: Stream write error\n");
+  EXPECT_EQ(r.output, "EWriteError: Stream write error\n") << r.errors;
   EXPECT_EQ(Snapshot("."), before) << "the old file intact, no temporary file left";
 }
 
@@ -562,7 +562,7 @@ TEST_P(KilledSave, LeavesNothingButTheOldFile) {
 
   const auto r = RunHelper({"--fsize-kill=100", "save", "12.5"});
 
-  EXPECT_EQ(r.exit_code, 128 + SIGXFSZ) << r.output;
+  EXPECT_EQ(r.exit_code, 128 + SIGXFSZ) << r.output << r.errors;
   EXPECT_EQ(Snapshot("."), before);
 }
 
@@ -579,7 +579,7 @@ TEST_F(DataFile, HelperSavesWhenNothingStandsInTheWay) {
     args.insert(args.end(), {"save", "7"});
     return args;
   }());
-  EXPECT_EQ(r.output, "ok\n");
+  EXPECT_EQ(r.output, "ok\n") << r.errors;
   EXPECT_EQ(ReadFile(kFileName), Block("7"));
 }
 
@@ -591,7 +591,7 @@ TEST_F(DataFile, ReadOnlyFileIsNotReplacedEvenInAWritableFolder) {
   args.insert(args.end(), {"save", "7"});
   const auto before = Snapshot(".");
   const auto r = RunHelper(args);
-  EXPECT_EQ(r.output, "EFCreateError: " + kCreateError + "\n");
+  EXPECT_EQ(r.output, "EFCreateError: " + kCreateError + "\n") << r.errors;
   EXPECT_EQ(Snapshot("."), before);
   EXPECT_EQ(ModeOf(kFileName), 0444u);
 }
@@ -601,7 +601,7 @@ TEST_F(DataFile, ReadOnlyFolderGetsNoFile) {
   auto args = AsUnprivilegedUser();
   args.insert(args.end(), {"save", "7"});
   const auto r = RunHelper(args);
-  EXPECT_EQ(r.output, "EFCreateError: " + kCreateError + "\n");
+  EXPECT_EQ(r.output, "EFCreateError: " + kCreateError + "\n") << r.errors;
   EXPECT_TRUE(Snapshot(".").empty());
 }
 
