@@ -2,9 +2,6 @@
 
 #include <QEvent>
 #include <QFont>
-#include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -169,18 +166,6 @@ constexpr int kSpeedButtonGroup = 1;
 // The object handed to a handler as the sender of a control's event.
 class ControlSender : public TObject {};
 
-// The icon's pictures are read as PNG by the toolkit's own reader: left to find the format
-// itself, it would load every image-format plugin installed to ask each one.
-QIcon ApplicationIcon() {
-  QIcon icon;
-  for (const char* file : {":/icons/tarvik-32.png", ":/icons/tarvik-64.png", ":/icons/tarvik-128.png"}) {
-    QImageReader reader(QString::fromLatin1(file), "png");
-    reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
-  }
-  return icon;
-}
-
 }  // namespace
 
 Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
@@ -189,7 +174,7 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
       app_(app) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(platform::ToQString(kCaption));
-  setWindowIcon(ApplicationIcon());
+  setWindowIcon(form1::ApplicationIcon());
   setFont(Arial(kWindowFontPixels));
 
   // The client area scrolls when the window is made smaller than its controls.
