@@ -1,9 +1,12 @@
 #include "platform/desktop_formats.h"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/nls.h"
@@ -21,31 +24,83 @@ GLogWriterOutput DropWriter(GLogLevelFlags level, const GLogField* fields, gsize
   return G_LOG_WRITER_HANDLED;
 }
 
+// The calls into GIO and GObject. Both are loaded on first use, not linked: only GNOME's
+// setting needs them, and loaded at start they and what they pull in (libmount, libblkid,
+// libselinux, libffi) would add about a megabyte to every start on any desktop. GLib itself
+// comes with the toolkit and is linked.
+struct Gio {
+  decltype(&g_settings_schema_source_get_default) schema_source_get_default;
+  decltype(&g_settings_schema_source_lookup) schema_source_lookup;
+  decltype(&g_settings_schema_has_key) schema_has_key;
+  decltype(&g_settings_schema_get_key) schema_get_key;
+  decltype(&g_settings_schema_key_get_value_type) schema_key_get_value_type;
+  decltype(&g_settings_schema_key_unref) schema_key_unref;
+  decltype(&g_settings_schema_unref) schema_unref;
+  decltype(&g_settings_new_full) settings_new_full;
+  decltype(&g_settings_get_string) settings_get_string;
+  decltype(&g_signal_connect_data) signal_connect_data;
+  decltype(&g_signal_handler_disconnect) signal_handler_disconnect;
+};
+
+// GIO's calls, loaded once and kept until the process ends (the settings object made
+// through them lives as long); nothing when the library or one of its calls is missing,
+// which counts as "no setting" like any other missing part.
+const Gio* LoadGio() {
+  static const std::optional<Gio> gio = []() -> std::optional<Gio> {
+    void* const library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    Gio calls{};
+    bool complete = true;
+    // GObject's calls are found through GIO, which depends on it.
+    const auto bind = [&](auto& call, const char* name) {
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+      complete = complete && call != nullptr;
+    };
+    bind(calls.schema_source_get_default, "g_settings_schema_source_get_default");
+    bind(calls.schema_source_lookup, "g_settings_schema_source_lookup");
+    bind(calls.schema_has_key, "g_settings_schema_has_key");
+    bind(calls.schema_get_key, "g_settings_schema_get_key");
+    bind(calls.schema_key_get_value_type, "g_settings_schema_key_get_value_type");
+    bind(calls.schema_key_unref, "g_settings_schema_key_unref");
+    bind(calls.schema_unref, "g_settings_schema_unref");
+    bind(calls.settings_new_full, "g_settings_new_full");
+    bind(calls.settings_get_string, "g_settings_get_string");
+    bind(calls.signal_connect_data, "g_signal_connect_data");
+    bind(calls.signal_handler_disconnect, "g_signal_handler_disconnect");
+    if (!complete) return std::nullopt;
+    return calls;
+  }();
+  return gio ? &*gio : nullptr;
+}
+
 // The one settings object of GNOME's formats setting, made on first use and kept until the
-// process ends; nothing when the schema or its key is not installed. GIO would abort the
-// process on an unknown schema or key, so both are looked up first.
+// process ends; nothing when GIO, the schema or its key is not installed. GIO would abort
+// the process on an unknown schema or key, so both are looked up first.
 GSettings* RegionSettings() {
   static GSettings* const settings = []() -> GSettings* {
     DropGLibMessages();
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();  // not ours to free
+    const Gio* const gio = LoadGio();
+    if (gio == nullptr) return nullptr;
+    GSettingsSchemaSource* source = gio->schema_source_get_default();  // not ours to free
     if (source == nullptr) return nullptr;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, kGnomeSchema, TRUE);
+    GSettingsSchema* schema = gio->schema_source_lookup(source, kGnomeSchema, TRUE);
     if (schema == nullptr) return nullptr;
     GSettings* made = nullptr;
-    if (g_settings_schema_has_key(schema, kGnomeKey) != FALSE) {
-      GSettingsSchemaKey* key = g_settings_schema_get_key(schema, kGnomeKey);
-      if (g_variant_type_equal(g_settings_schema_key_get_value_type(key), G_VARIANT_TYPE_STRING) != FALSE)
-        made = g_settings_new_full(schema, nullptr, nullptr);
-      g_settings_schema_key_unref(key);
+    if (gio->schema_has_key(schema, kGnomeKey) != FALSE) {
+      GSettingsSchemaKey* key = gio->schema_get_key(schema, kGnomeKey);
+      if (g_variant_type_equal(gio->schema_key_get_value_type(key), G_VARIANT_TYPE_STRING) != FALSE)
+        made = gio->settings_new_full(schema, nullptr, nullptr);
+      gio->schema_key_unref(key);
     }
-    g_settings_schema_unref(schema);
+    gio->schema_unref(schema);
     return made;
   }();
   return settings;
 }
 
+// Only called once RegionSettings has made its object, so GIO is loaded.
 std::string ReadRegion(GSettings* settings) {
-  gchar* value = g_settings_get_string(settings, kGnomeKey);
+  gchar* value = LoadGio()->settings_get_string(settings, kGnomeKey);
   std::string out = value != nullptr ? value : "";
   g_free(value);
   return out;
@@ -233,13 +288,14 @@ std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
 GnomeRegionWatch::GnomeRegionWatch(std::function<void()> on_change) : on_change_(std::move(on_change)) {
   GSettings* settings = RegionSettings();
   if (settings == nullptr) return;
-  handler_ = g_signal_connect(settings, "changed::region", G_CALLBACK(&GnomeRegionWatch::Changed), this);
+  handler_ = LoadGio()->signal_connect_data(
+      settings, "changed::region", G_CALLBACK(&GnomeRegionWatch::Changed), this, nullptr, GConnectFlags{});
   // GSettings promises the signal only for a key read since a handler was connected.
   ReadRegion(settings);
 }
 
 GnomeRegionWatch::~GnomeRegionWatch() {
-  if (handler_ != 0) g_signal_handler_disconnect(RegionSettings(), handler_);
+  if (handler_ != 0) LoadGio()->signal_handler_disconnect(RegionSettings(), handler_);
 }
 
 void GnomeRegionWatch::Changed(void*, const char*, void* self) {

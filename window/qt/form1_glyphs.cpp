@@ -1,6 +1,10 @@
 #include "window/qt/form1_glyphs.h"
 
+#include <QPixmap>
 #include <initializer_list>
+
+// static const char* tarvik[]: the icon's picture, 32 by 32 in 7 colours.
+#include "data/icons/tarvik.xpm"
 
 namespace form1 {
 
@@ -51,5 +55,20 @@ QImage CommaGlyph() {
 }
 
 QImage PointGlyph() { return Picture(24, 24, {{4, 12, 8, 16}}); }
+
+QIcon ApplicationIcon() {
+  // Made from the picture compiled in rather than read from PNG files: decoding PNG would
+  // bring libpng's code into memory at every start for these three pictures alone.
+  QImage picture(tarvik);
+  // The installed PNGs, made from the same picture, are opaque: black where it is
+  // transparent. The window manager gets the same pictures as the desktop shows.
+  for (int i = 0; i < picture.colorCount(); ++i)
+    if (qAlpha(picture.color(i)) == 0) picture.setColor(i, qRgb(0, 0, 0));
+  QIcon icon;
+  for (const int size : {32, 64, 128})
+    icon.addPixmap(
+        QPixmap::fromImage(picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  return icon;
+}
 
 }  // namespace form1

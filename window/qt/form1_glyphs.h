@@ -1,8 +1,9 @@
-// The pictures of the speed buttons "comma" and "point": 4-bit pictures in the standard
-// 16-colour palette, black on silver. Their bottom-left pixel, silver, gives the
-// transparent colour.
+// The window's pictures, made in code: the pictures of the speed buttons "comma" and
+// "point" (4-bit pictures in the standard 16-colour palette, black on silver; their
+// bottom-left pixel, silver, gives the transparent colour) and the application icon.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 
 namespace form1 {
@@ -11,5 +12,9 @@ namespace form1 {
 QImage CommaGlyph();
 // 24 by 24: a square dot of 9 by 9 in the upper half.
 QImage PointGlyph();
+
+// The application icon at 32, 64 and 128 pixels: the picture of data/icons/tarvik.xpm,
+// enlarged pixel by pixel, the same pictures as the PNGs installed for the desktop.
+QIcon ApplicationIcon();
 
 }  // namespace form1

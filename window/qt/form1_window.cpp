@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFont>
-#include <QIcon>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -167,13 +166,6 @@ constexpr int kSpeedButtonGroup = 1;
 // The object handed to a handler as the sender of a control's event.
 class ControlSender : public TObject {};
 
-QIcon ApplicationIcon() {
-  QIcon icon;
-  for (const char* file : {":/icons/tarvik-32.png", ":/icons/tarvik-64.png", ":/icons/tarvik-128.png"})
-    icon.addFile(QString::fromLatin1(file));
-  return icon;
-}
-
 }  // namespace
 
 Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
@@ -182,7 +174,7 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
       app_(app) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(platform::ToQString(kCaption));
-  setWindowIcon(ApplicationIcon());
+  setWindowIcon(form1::ApplicationIcon());
   setFont(Arial(kWindowFontPixels));
 
   // The client area scrolls when the window is made smaller than its controls.
