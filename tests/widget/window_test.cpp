@@ -122,6 +122,18 @@ TEST_F(WindowTest, WindowIsCaptionedCentredAndSizedFrameIncluded) {
   EXPECT_EQ(frame.topLeft(), QPoint((screen.width() - 294) / 2, (screen.height() - 408) / 2));
 }
 
+// The window builds its controls with its own font as the toolkit's default, so that no
+// edit box loads the default font for nothing; message boxes and tooltips keep theirs.
+TEST(WindowFonts, BuildingTheWindowLeavesTheDefaultFontAsItWas) {
+  QFont desktop(QStringLiteral("Liberation Serif"));
+  desktop.setPixelSize(17);
+  const QFont before = QGuiApplication::font();
+  QGuiApplication::setFont(desktop);
+  { Form1Window window(*platform::Application); }
+  EXPECT_EQ(QGuiApplication::font(), desktop);
+  QGuiApplication::setFont(before);
+}
+
 TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
   EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
   EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));

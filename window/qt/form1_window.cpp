@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/qtext.h"
 #include "platform/widgets/beep.h"
+#include "platform/widgets/default_font.h"
 #include "platform/widgets/edit.h"
 #include "platform/widgets/group_box.h"
 #include "platform/widgets/label.h"
@@ -187,7 +188,12 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
   client_->setAutoFillBackground(true);
   client_->setBackgroundRole(QPalette::Window);
   scroll_->setWidget(client_);
-  BuildControls();
+  {
+    // The controls show the window's fonts only; the toolkit's default font is left
+    // unloaded until something shows it.
+    const platform::ScopedDefaultFont build_in(font());
+    BuildControls();
+  }
   const QRect used = client_->childrenRect();
   client_->setMinimumSize(used.right() + 1, used.bottom() + 1);
   auto* layout = new QVBoxLayout(this);
