@@ -1,6 +1,7 @@
 #!/bin/bash
-# The main window on a real X server: placement and size of the frame, its names, and the
-# keyboard focus on "Read" at start. Nothing is written on standard output or error.
+# The main window on a real X server: placement and size of the frame, its names and icon,
+# the fonts it loads, and the keyboard focus on "Read" at start. Nothing is written on
+# standard output or error.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_x
@@ -26,8 +27,35 @@ IFS=', ' read -r mwm_flags mwm_functions mwm_decorations _ <<<"$(e2e_prop "$win"
 (( (mwm_functions & 0x08) && !(mwm_functions & 0x10) )) || e2e_fail "Motif functions: $mwm_functions"
 (( (mwm_decorations & 0x20) && !(mwm_decorations & 0x40) )) || e2e_fail "Motif decorations: $mwm_decorations"
 
-# Focus starts on "Read": one Tab moves it to "Exit", and Space presses that.
+# The window manager's icon: the pictures installed for the desktop, at each of their sizes.
+xprop -id "$win" -notype 32c _NET_WM_ICON >"$E2E_TMP/icon.txt"
+python3 - "$E2E_TMP/icon.txt" "$TARVIK_SOURCE_DIR/data/icons" <<'PY' || e2e_fail "_NET_WM_ICON is not the installed pictures"
+import subprocess, sys
+words = [int(w) for w in open(sys.argv[1]).read().split("=", 1)[1].replace(",", " ").split()]
+icons = {}
+while words:
+    width, height = words[0], words[1]
+    icons[(width, height)] = words[2:2 + width * height]
+    words = words[2 + width * height:]
+if sorted(icons) != [(32, 32), (64, 64), (128, 128)]:
+    sys.exit(f"sizes {sorted(icons)}")
+for (size, _), pixels in sorted(icons.items()):
+    rgba = subprocess.run(["convert", f"{sys.argv[2]}/tarvik-{size}.png", "-depth", "8", "RGBA:-"],
+                          check=True, capture_output=True).stdout
+    png = [(rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]
+           for i in range(0, len(rgba), 4)]
+    if pixels != png:
+        sys.exit(f"the {size} pixel picture differs")
+PY
+
 e2e_wait_ready "$win"
+# The window loads the fonts it shows and no other: the font files mapped into the program
+# are those fontconfig gives for "Arial" and bold "Arial", whatever the default font is.
+expected_fonts=$(printf '%s\n' "$(fc-match -f '%{file}' Arial)" "$(fc-match -f '%{file}' Arial:bold)" | sort -u)
+mapped_fonts=$(awk '$6 ~ /\.(ttf|otf|ttc|pfb|pcf(\.gz)?)$/ { print $6 }' "/proc/$E2E_PID/maps" | sort -u)
+e2e_expect_eq "$mapped_fonts" "$expected_fonts" "font files mapped at start"
+
+# Focus starts on "Read": one Tab moves it to "Exit", and Space presses that.
 e2e_key Tab space
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after Tab and Space"

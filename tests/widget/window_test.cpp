@@ -122,6 +122,18 @@ TEST_F(WindowTest, WindowIsCaptionedCentredAndSizedFrameIncluded) {
   EXPECT_EQ(frame.topLeft(), QPoint((screen.width() - 294) / 2, (screen.height() - 408) / 2));
 }
 
+// The window builds its controls with its own font as the toolkit's default, so that no
+// edit box loads the default font for nothing; message boxes and tooltips keep theirs.
+TEST(WindowFonts, BuildingTheWindowLeavesTheDefaultFontAsItWas) {
+  QFont desktop(QStringLiteral("Liberation Serif"));
+  desktop.setPixelSize(17);
+  const QFont before = QGuiApplication::font();
+  QGuiApplication::setFont(desktop);
+  { Form1Window window(*platform::Application); }
+  EXPECT_EQ(QGuiApplication::font(), desktop);
+  QGuiApplication::setFont(before);
+}
+
 TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
   EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
   EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
@@ -130,17 +142,36 @@ TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
 
 TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
   ShowAndActivate();
-  auto* scroll = window.findChild<QScrollArea*>();
-  ASSERT_NE(scroll, nullptr);
-  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  const auto visible = [this](Qt::Orientation orientation) {
+    const auto* scroll = window.findChild<QScrollArea*>();
+    if (!scroll) return false;
+    const QScrollBar* bar =
+        orientation == Qt::Horizontal ? scroll->horizontalScrollBar() : scroll->verticalScrollBar();
+    return bar->isVisible();
+  };
+  EXPECT_FALSE(visible(Qt::Horizontal));
+  EXPECT_FALSE(visible(Qt::Vertical));
+
+  // The scroll bars come while an edit box has the focus and a selection: both stay.
+  auto* edit = Control<QLineEdit>("Edit2");
+  edit->setFocus();
+  edit->setSelection(3, -2);
   window.resize(150, 408);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
-  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(visible(Qt::Horizontal));
+  EXPECT_FALSE(visible(Qt::Vertical));
+  EXPECT_EQ(FocusName(), "Edit2");
+  EXPECT_EQ(edit->selectionStart(), 1);
+  EXPECT_EQ(edit->selectedText(), QStringLiteral(".0"));
+  EXPECT_EQ(edit->cursorPosition(), 1);
+
   window.resize(150, 150);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(visible(Qt::Vertical));
+  window.resize(Form1Window::kOuterSize);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(visible(Qt::Horizontal));
+  EXPECT_FALSE(visible(Qt::Vertical));
 }
 
 TEST_F(WindowTest, TabVisitsTheControlsInOrderBothWays) {

@@ -1,7 +1,8 @@
 #include "window/qt/form1_glyphs.h"
 
-#include <QPixmap>
 #include <initializer_list>
+
+#include "platform/widgets/picture_icon.h"
 
 // static const char* tarvik[]: the icon's picture, 32 by 32 in 7 colours.
 #include "data/icons/tarvik.xpm"
@@ -64,11 +65,7 @@ QIcon ApplicationIcon() {
   // transparent. The window manager gets the same pictures as the desktop shows.
   for (int i = 0; i < picture.colorCount(); ++i)
     if (qAlpha(picture.color(i)) == 0) picture.setColor(i, qRgb(0, 0, 0));
-  QIcon icon;
-  for (const int size : {32, 64, 128})
-    icon.addPixmap(
-        QPixmap::fromImage(picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-  return icon;
+  return platform::PictureIcon(picture, {32, 64, 128});
 }
 
 }  // namespace form1

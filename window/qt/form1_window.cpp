@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFont>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -14,10 +13,12 @@
 #include "platform/application.h"
 #include "platform/qtext.h"
 #include "platform/widgets/beep.h"
+#include "platform/widgets/default_font.h"
 #include "platform/widgets/edit.h"
 #include "platform/widgets/group_box.h"
 #include "platform/widgets/label.h"
 #include "platform/widgets/push_button.h"
+#include "platform/widgets/scroll_frame.h"
 #include "platform/widgets/speed_button.h"
 #include "platform/widgets/x11_window.h"
 #include "window/form_fields.h"
@@ -178,21 +179,22 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
   setFont(Arial(kWindowFontPixels));
 
   // The client area scrolls when the window is made smaller than its controls.
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setFocusPolicy(Qt::NoFocus);
-  scroll_->setWidgetResizable(true);
-  client_ = new QWidget;
+  auto* frame = new platform::ScrollFrame(this);
+  client_ = frame->Client();
   client_->setObjectName(QStringLiteral("ClientArea"));
   client_->setAutoFillBackground(true);
   client_->setBackgroundRole(QPalette::Window);
-  scroll_->setWidget(client_);
-  BuildControls();
+  {
+    // The controls show the window's fonts only; the toolkit's default font is left
+    // unloaded until something shows it.
+    const platform::ScopedDefaultFont build_in(font());
+    BuildControls();
+  }
   const QRect used = client_->childrenRect();
   client_->setMinimumSize(used.right() + 1, used.bottom() + 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll_);
+  layout->addWidget(frame);
 
   resize(kOuterSize);
 }

@@ -11,8 +11,6 @@
 #include "window/tform1.h"
 #include "window/window_ops.h"
 
-class QScrollArea;
-
 namespace platform {
 class TApplication;
 class Edit;
@@ -63,7 +61,6 @@ class Form1Window : public QWidget, public WindowOps {
   }
 
   platform::TApplication& app_;
-  QScrollArea* scroll_ = nullptr;
   QWidget* client_ = nullptr;
   // Indexed by the ids; filled from the name tables, whose order the build checks.
   std::array<platform::Edit*, kEditCount> edits_{};

@@ -1,0 +1,35 @@
+// A window's client area that scrolls once the window is made smaller than it.
+#pragma once
+
+#include <QWidget>
+
+class QScrollArea;
+
+namespace platform {
+
+// Fills itself with its client area, a plain widget that it never lets become smaller than
+// the client's minimum size. The toolkit's scroll area, with its scroll bars and gesture
+// recognisers, is built around the client the first time the frame is made smaller than
+// that, and stays; a window that keeps its size never carries it. The keyboard focus, and
+// the selection of a focused edit box, stay as they were when the scroll area comes.
+class ScrollFrame : public QWidget {
+ public:
+  explicit ScrollFrame(QWidget* parent);
+
+  // The client area, to hold the controls.
+  QWidget* Client() const { return client_; }
+
+  // The scroll area once it has been built, else nullptr.
+  QScrollArea* ScrollArea() const { return scroll_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildScrollArea();
+
+  QWidget* client_;
+  QScrollArea* scroll_ = nullptr;
+};
+
+}  // namespace platform
