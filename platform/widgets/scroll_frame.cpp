@@ -3,10 +3,19 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 
 namespace platform {
 
 ScrollFrame::ScrollFrame(QWidget* parent) : QWidget(parent), client_(new QWidget(this)) {}
+
+QSize ScrollFrame::minimumSizeHint() const {
+  // A scroll bar at its shortest holds its two arrow buttons, as long as it is thick, and
+  // the smallest slider.
+  const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int side = 3 * thickness + style()->pixelMetric(QStyle::PM_ScrollBarSliderMin);
+  return {side, side};
+}
 
 void ScrollFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -19,8 +19,9 @@ class ScrollFrame : public QWidget {
   // The client area, to hold the controls.
   QWidget* Client() const { return client_; }
 
-  // The scroll area once it has been built, else nullptr.
-  QScrollArea* ScrollArea() const { return scroll_; }
+  // As small as the scroll area lets a window become: the one scroll bar at its shortest
+  // beside the other.
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -151,6 +151,10 @@ TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
   };
   EXPECT_FALSE(visible(Qt::Horizontal));
   EXPECT_FALSE(visible(Qt::Vertical));
+  // The window can be made as small as a scroll area lets it, before and after it has one.
+  QScrollArea reference;
+  reference.setFrameShape(QFrame::NoFrame);
+  EXPECT_EQ(window.minimumSizeHint(), reference.minimumSizeHint());
 
   // The scroll bars come while an edit box has the focus and a selection: both stay.
   auto* edit = Control<QLineEdit>("Edit2");
@@ -168,6 +172,7 @@ TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
   window.resize(150, 150);
   QCoreApplication::processEvents();
   EXPECT_TRUE(visible(Qt::Vertical));
+  EXPECT_EQ(window.minimumSizeHint(), reference.minimumSizeHint());
   window.resize(Form1Window::kOuterSize);
   QCoreApplication::processEvents();
   EXPECT_FALSE(visible(Qt::Horizontal));
