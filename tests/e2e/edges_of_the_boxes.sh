@@ -67,8 +67,6 @@ done
 # box, and neither box changes. The last data line is 64 KiB long.
 bound=32767
 { printf '; a comment\r\n'; head -c $((bound + 1)) /dev/zero | tr '\0' '7'; printf ' , 2\r\n'; } >"$file"
-peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$E2E_PID/status"; }
-before=$(peak_kib)
 e2e_click "$win" "${readback[@]}"
 box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
 e2e_activate "$box"
@@ -81,8 +79,12 @@ e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error
 e2e_expect_eq "$(e2e_box_text "$win" "${edit2[@]}")" "1.5" "Edit2 after a line too long"
 e2e_expect_eq "$(e2e_box_text "$win" "${edit3[@]}")" "1.5" "Edit3 after a line too long"
 
-# A field of exactly the bound goes in whole and costs little.
+# A field of exactly the bound goes in whole and costs little: the growth of the program's
+# peak memory over this step alone (the error box before it loads what a first message box
+# needs, such as the default font).
 { head -c $bound /dev/zero | tr '\0' '7'; printf ',2\r\n'; } >"$file"
+peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$E2E_PID/status"; }
+before=$(peak_kib)
 e2e_click "$win" "${readback[@]}"
 got=$(e2e_box_text "$win" "${edit2[@]}")
 e2e_expect_eq "${#got}" $bound "length of Edit2 after a field of the bound's length"
