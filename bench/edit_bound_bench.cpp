@@ -9,6 +9,7 @@
 // Prints one line a length: "length N set S ms type T ms copy C ms growth G KiB", the
 // times the slowest of five tries. Run it on the platform the program uses (xcb on a real
 // or virtual X server); scripts/bench.sh runs it on Xvfb.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,21 +22,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "platform/widgets/edit.h"
 
 namespace {
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long StatusKiB(const std::string& field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  return -1;
+long PeakRssKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // KiB on Linux
 }
 
 template <typename F>
@@ -70,7 +66,7 @@ int Measure(int length) {
   box->setFocus();
   QApplication::processEvents();
 
-  const long before = StatusKiB("VmHWM");
+  const long before = PeakRssKib();
   const QString text(length, QLatin1Char('1'));
   const QString other(length, QLatin1Char('2'));
   bool flip = false;
@@ -95,7 +91,7 @@ int Measure(int length) {
     QApplication::processEvents();
     box->deselect();
   });
-  const long growth = StatusKiB("VmHWM") - before;
+  const long growth = PeakRssKib() - before;
   std::printf("length %d set %.1f ms type %.1f ms copy %.1f ms growth %ld KiB\n", length, set_ms, type_ms,
               copy_ms, growth);
   std::fflush(stdout);

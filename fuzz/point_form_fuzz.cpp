@@ -14,16 +14,17 @@
 #include <string_view>
 
 #include "numbers/point_form.h"
+#include "platform/ascii.h"
 
 namespace {
+
+using platform::IsDigit;
 
 [[noreturn]] void Fail(const char* what, const std::string& text, char symbol) {
   std::fprintf(stderr, "%s: symbol 0x%02x, text '%s'\n", what,
                static_cast<unsigned>(static_cast<unsigned char>(symbol)), text.c_str());
   std::abort();
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void CheckPointForm(const std::string& entry, char symbol) {
   const std::string out = ToPointForm(entry, symbol);

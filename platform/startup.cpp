@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "platform/application.h"
 #include "platform/nls.h"
@@ -23,13 +24,10 @@
 namespace platform {
 namespace {
 
-// The last component of a path.
-std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 std::string ExecutableName() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) return FileName(std::string(buf, static_cast<std::size_t>(n)));
+  if (n > 0) return SplitPath(std::string_view(buf, static_cast<std::size_t>(n))).name;
   return program_invocation_short_name;
 }
 
@@ -72,7 +70,7 @@ std::string StartupErrorText(const std::exception& error) {
   std::uintptr_t offset = 0;
   Dl_info info{};
   if (address != nullptr && dladdr(address, &info) != 0) {
-    if (info.dli_fname != nullptr && *info.dli_fname != '\0') module = FileName(info.dli_fname);
+    if (info.dli_fname != nullptr && *info.dli_fname != '\0') module = SplitPath(info.dli_fname).name;
     offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   } else if (address != nullptr) {
     offset = reinterpret_cast<std::uintptr_t>(address);

@@ -55,8 +55,6 @@ class SpeedButtonAccessible : public CaptionedAccessible<SpeedButton> {
     if (modal && modal != button->window()) return;
     button->Click();
   }
-
- private:
 };
 
 // Qt asks with each class name of the object's class chain, most derived first: a subclass
