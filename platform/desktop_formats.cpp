@@ -40,6 +40,8 @@ struct Gio {
   decltype(&g_settings_get_string) settings_get_string;
   decltype(&g_signal_connect_data) signal_connect_data;
   decltype(&g_signal_handler_disconnect) signal_handler_disconnect;
+  decltype(&g_bus_get_sync) bus_get_sync;
+  decltype(&g_dbus_connection_set_exit_on_close) connection_set_exit_on_close;
 };
 
 // GIO's calls, loaded once and kept until the process ends (the settings object made
@@ -67,10 +69,29 @@ const Gio* LoadGio() {
     bind(calls.settings_get_string, "g_settings_get_string");
     bind(calls.signal_connect_data, "g_signal_connect_data");
     bind(calls.signal_handler_disconnect, "g_signal_handler_disconnect");
+    bind(calls.bus_get_sync, "g_bus_get_sync");
+    bind(calls.connection_set_exit_on_close, "g_dbus_connection_set_exit_on_close");
     if (!complete) return std::nullopt;
     return calls;
   }();
   return gio ? &*gio : nullptr;
+}
+
+// GIO's shared session-bus connection, which dconf's settings backend uses too, by default
+// ends the whole process with SIGTERM when the bus goes away: a crashed or restarted
+// session bus would take the window and its unsaved entry with it. The program takes that
+// connection first and switches the default off; losing the bus then only means that
+// GNOME's setting is no longer followed live, as when there never was a bus. The
+// connection is kept for the life of the process, so that dconf gets this one and not a
+// new one with the default. Without a bus there is nothing to do.
+void KeepProcessOnBusLoss(const Gio& gio) {
+  GError* error = nullptr;
+  GDBusConnection* bus = gio.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    g_clear_error(&error);
+    return;
+  }
+  gio.connection_set_exit_on_close(bus, FALSE);
 }
 
 // The one settings object of GNOME's formats setting, made on first use and kept until the
@@ -86,6 +107,7 @@ GSettings* RegionSettings() {
     GSettingsSchema* schema = gio->schema_source_lookup(source, kGnomeSchema, TRUE);
     if (schema == nullptr) return nullptr;
     GSettings* made = nullptr;
+    KeepProcessOnBusLoss(*gio);
     if (gio->schema_has_key(schema, kGnomeKey) != FALSE) {
       GSettingsSchemaKey* key = gio->schema_get_key(schema, kGnomeKey);
       if (g_variant_type_equal(gio->schema_key_get_value_type(key), G_VARIANT_TYPE_STRING) != FALSE)
