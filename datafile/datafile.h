@@ -16,14 +16,19 @@ inline constexpr const char* kFileName = "PointCommaTest.TXT";
 // Writes the five comment lines and the data line "<entry> , <entry>", every line ended by
 // CR LF. The new content goes to a temporary file beside the old one and replaces it by
 // rename only once it is complete and on disk, so the previous file survives any failure;
-// the old file's permission bits are kept, and a symbolic link keeps pointing where it did.
-// The new contents have no name while they are written, where the file system allows, so
-// a crash leaves nothing behind. A symbolic link that another user planted in a shared
-// sticky folder (such as /tmp) is not followed, whatever the machine's setting.
+// the old file's permission bits are kept (never its set-user-id, set-group-id or sticky
+// bits), and a symbolic link keeps pointing where it did. The new contents have no name
+// while they are written where the file system offers O_TMPFILE, so a crash leaves nothing
+// behind; elsewhere a crash leaves a hidden temporary file beside the target. A symbolic
+// link that another user planted in a shared sticky folder (such as /tmp) is not followed,
+// whatever the machine's setting, anywhere on the path and at any moment: the path is
+// resolved one part at a time from open folders, and the file is created and renamed
+// relative to the folder that holds it.
 // Throws platform::EFCreateError "Cannot create file PointCommaTest.TXT" when the file or its
 // temporary neighbour cannot be created or opened for writing (a file or folder that is not
 // writable, a folder or other non-regular file of that name, a lock held by another
-// process, no current folder, a link that is not followed), or platform::EWriteError
+// process, no current folder, a link that is not followed, a part of the path that changed
+// while it was resolved), or platform::EWriteError
 // "Stream write error" when writing, flushing or renaming fails.
 void Save(const std::string& entry);
 

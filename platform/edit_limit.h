@@ -7,6 +7,11 @@
 // add (about five thousand digits). It is the toolkit's own default for a line edit, and the
 // classic limit of a single-line edit box. Every road into a box respects it: the program's
 // own writes, typing, paste and drop, and Read Back, which refuses a longer field.
+//
+// The entry box holds one character less. Save writes the entry as "E , E", so each field
+// that Read Back takes from it is the entry with one blank: one character longer than the
+// entry. With the entry one short of the boxes' bound, every file that Save writes reads
+// back whole, and the file stays as it always was.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +19,6 @@
 namespace platform {
 
 inline constexpr std::size_t kEditMaxLength = 32767;
+inline constexpr std::size_t kEntryMaxLength = kEditMaxLength - 1;
 
 }  // namespace platform

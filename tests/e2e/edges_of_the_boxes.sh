@@ -2,7 +2,7 @@
 # What can enter the boxes on a real X server, whatever the user or a file throws at them:
 # Ctrl+Backspace types a control code that the entry's filter refuses with one beep; a
 # pasted text with line breaks or a data line too long for a box cannot change the data
-# file's lines nor freeze the window.
+# file's lines nor freeze the window; the longest entry is saved and read back whole.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_x
@@ -91,6 +91,21 @@ e2e_expect_eq "${#got}" $bound "length of Edit2 after a field of the bound's len
 e2e_expect_eq "$(e2e_box_text "$win" "${edit3[@]}")" "2" "Edit3 beside a field of the bound's length"
 growth=$(($(peak_kib) - before))
 ((growth < 65536)) || e2e_fail "peak memory grew by $growth KiB"
+
+# The longest entry reads back whole: the entry box stops one short of the bound, since each
+# field of the data line is the entry with a blank beside it. A longer paste is cut there.
+e2e_click "$win" "${edit1[@]}"
+e2e_key End shift+Home BackSpace
+head -c $((bound + 100)) /dev/zero | tr '\0' '8' | xclip -selection primary
+middle_click "${edit1[@]}"
+digits=$(head -c $((bound - 1)) /dev/zero | tr '\0' '8')
+line=$(saved_line)
+[[ "$line" == "$digits , $digits"$'\r' ]] || e2e_fail "the data line of the longest entry: ${#line} bytes"
+e2e_click "$win" "${readback[@]}"
+got=$(e2e_box_text "$win" "${edit2[@]}")
+[[ "$got" == "$digits " ]] || e2e_fail "Edit2 after reading back the longest entry: ${#got} characters"
+got=$(e2e_box_text "$win" "${edit3[@]}")
+[[ "$got" == " $digits" ]] || e2e_fail "Edit3 after reading back the longest entry: ${#got} characters"
 
 e2e_click "$win" 44 363
 e2e_wait_exit 15

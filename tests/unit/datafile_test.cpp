@@ -25,6 +25,8 @@
 
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
+#include "datafile/test_seam.h"
+#include "platform/edit_limit.h"
 #include "platform/exceptions.h"
 #include "support.h"
 
@@ -300,6 +302,16 @@ TEST_F(DataFile, ReadBackRefusesAFieldLongerThanTheBound) {
     }
     EXPECT_THROWS_MESSAGE(platform::EReadError, datafile::ReadBack(kField), "Line too long") << c.what;
   }
+}
+
+// The longest entry that the entry box takes reads back whole into the boxes, each field
+// with the blank that Save puts beside it; one character more would not.
+TEST_F(DataFile, LongestEntryReadsBackIntoTheBoxes) {
+  const std::string entry(platform::kEntryMaxLength, '8');
+  datafile::Save(entry);
+  ExpectFields(datafile::ReadBack(platform::kEditMaxLength), F(entry + " ", " " + entry));
+  datafile::Save(entry + "9");
+  EXPECT_THROWS_MESSAGE(platform::EReadError, datafile::ReadBack(platform::kEditMaxLength), "Line too long");
 }
 
 // The reader keeps a cut of the line, not the line: a gigabyte without a line end costs it
@@ -608,6 +620,9 @@ TEST_F(DataFile, ReadOnlyFolderGetsNoFile) {
 // ---------------------------------------------------------------------------------------
 // What the replacement keeps of the file it replaces.
 
+constexpr uid_t kOther = 65534;  // nobody
+constexpr uid_t kFolderOwner = 65533;
+
 TEST_F(DataFile, OldFileKeepsItsModeNewFileFollowsTheUmask) {
   const mode_t saved = ::umask(027);
   datafile::Save("1");
@@ -617,6 +632,25 @@ TEST_F(DataFile, OldFileKeepsItsModeNewFileFollowsTheUmask) {
   EXPECT_EQ(ModeOf(kFileName), 0604u);
   ::umask(saved);
   EXPECT_EQ(ReadFile(kFileName), Block("2"));
+}
+
+// A file with set-id or sticky bits, as another user may plant it where root saves: the new
+// file keeps the permission bits alone.
+TEST_F(DataFile, SetIdAndStickyBitsDoNotPass) {
+  const bool root = ::geteuid() == 0;
+  for (const mode_t mode : {06777, 04755, 02750, 01644}) {
+    WriteFile(kFileName, "old\r\n");
+    if (root) {
+      ASSERT_EQ(::chown(kFileName, kOther, kOther), 0);
+    }
+    ASSERT_EQ(::chmod(kFileName, mode), 0);  // after chown, which drops set-id bits
+    ASSERT_EQ(ModeOf(kFileName), mode);
+    datafile::Save("1");
+    EXPECT_EQ(ModeOf(kFileName), mode & 0777) << std::oct << mode;
+    struct stat st {};
+    ASSERT_EQ(::stat(kFileName, &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid()) << std::oct << mode;
+  }
 }
 
 struct LinkCase {
@@ -695,9 +729,6 @@ TEST_P(SharedFolderLink, IsFollowedOnlyWhereTheKernelRuleAllows) {
   EXPECT_EQ(Snapshot(dir_ + "/private").size(), 1u) << "no temporary file beside the target";
 }
 
-constexpr uid_t kOther = 65534;  // nobody
-constexpr uid_t kFolderOwner = 65533;
-
 INSTANTIATE_TEST_SUITE_P(
     Owners, SharedFolderLink,
     ::testing::Values(
@@ -709,6 +740,63 @@ INSTANTIATE_TEST_SUITE_P(
         SharedFolderCase{"AnotherUsersLinkInFolderNotSticky", 0777, 0, kOther, true},
         SharedFolderCase{"AnotherUsersLinkInStickyFolderNotWorldWritable", 01775, 0, kOther, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another user swaps a folder on the way to the file for a link to the running user's own
+// files, in the moment between the check of that folder and its opening. The running user's
+// own link leads into that folder: ~/PointCommaTest.TXT -> shared/drop/PointCommaTest.TXT.
+// The swapped-in link is not followed: Save refuses and Read Back finds nothing, and the
+// user's own file stays as it was.
+class SwappedFolder : public DataFile, public ::testing::WithParamInterface<bool> {
+ protected:
+  static void SwapDrop(const std::string& part) {
+    if (part != "drop" || swapped_) return;
+    swapped_ = true;
+    ASSERT_EQ(::rename(drop_.c_str(), (drop_ + ".moved").c_str()), 0);
+    ASSERT_EQ(::symlink(home_.c_str(), drop_.c_str()), 0);
+    ASSERT_EQ(::lchown(drop_.c_str(), kOther, kOther), 0);
+  }
+  void TearDown() override {
+    datafile::test_seam::SetAfterCheck(nullptr);
+    DataFile::TearDown();
+  }
+
+  static inline std::string home_, drop_;
+  static inline bool swapped_ = false;
+};
+
+TEST_P(SwappedFolder, IsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const bool save = GetParam();
+  home_ = dir_ + "/home";
+  drop_ = dir_ + "/shared/drop";
+  swapped_ = false;
+  ASSERT_EQ(::mkdir("home", 0700), 0);
+  WriteFile("home/"s + kFileName, Block("7"));
+  ASSERT_EQ(::mkdir("shared", 0777), 0);
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  ASSERT_EQ(::mkdir(drop_.c_str(), 0755), 0);
+  WriteFile(drop_ + "/" + kFileName, Block("1"));
+  ASSERT_EQ(::chown((drop_ + "/" + kFileName).c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chown(drop_.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::symlink(("shared/drop/"s + kFileName).c_str(), kFileName), 0);
+  const auto home_before = Snapshot(home_);
+
+  datafile::test_seam::SetAfterCheck(&SwapDrop);
+  if (save) {
+    EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
+        << "Save wrote through the swapped-in link";
+  } else {
+    EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing") << "Read Back read through the link";
+  }
+  datafile::test_seam::SetAfterCheck(nullptr);
+
+  EXPECT_TRUE(swapped_) << "the seam never saw the folder";
+  EXPECT_EQ(Snapshot(home_), home_before) << "the user's file as it was, no temporary file beside it";
+  EXPECT_EQ(ReadFile(drop_ + ".moved/" + kFileName), Block("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, SwappedFolder, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Save" : "ReadBack"; });
 
 // ---------------------------------------------------------------------------------------
 // Open File: xdg-open with the absolute path, whatever happens.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/edit_limit.h"
 #include "platform/widgets/edit.h"
@@ -99,17 +100,18 @@ TEST_F(WindowTest, TextsKeepEveryByteButLineBreaksAndNulUpToTheBound) {
   std::string all;  // every byte that a single-line box can hold
   for (int c = 1; c < 256; ++c)
     if (c != '\r' && c != '\n') all.push_back(static_cast<char>(c));
-  const std::string bound(platform::kEditMaxLength, '7');
-  const struct {
-    const char* what;
-    std::string text, held;
-  } cases[] = {
-      {"every other byte", all, all}, {"a line break", "12.5\r\n; x", "12.5"},
-      {"a lone LF", "1\n2", "1"},     {"a NUL", "1,5"s + '\0' + "9", "1,5"},
-      {"the bound", bound, bound},    {"over the bound", bound + "89", bound},
-  };
-  for (const auto& c : cases) {
-    for (const EditId box : {EditId::Edit1, EditId::Edit4, EditId::Edit5}) {
+  for (const EditId box : {EditId::Edit1, EditId::Edit4, EditId::Edit5}) {
+    // The entry leaves room for the blank that Save adds to each field.
+    const std::string bound(box == EditId::Edit1 ? platform::kEntryMaxLength : platform::kEditMaxLength, '7');
+    const struct {
+      const char* what;
+      std::string text, held;
+    } cases[] = {
+        {"every other byte", all, all}, {"a line break", "12.5\r\n; x", "12.5"},
+        {"a lone LF", "1\n2", "1"},     {"a NUL", "1,5"s + '\0' + "9", "1,5"},
+        {"the bound", bound, bound},    {"over the bound", bound + "89", bound},
+    };
+    for (const auto& c : cases) {
       window.SetText(box, c.text);
       EXPECT_EQ(window.Text(box), c.held) << c.what << " in box " << static_cast<int>(box) + 1;
     }
@@ -160,15 +162,18 @@ TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
   const struct {
     const char* what;
     QString pasted, inserted;  // into a box holding "ab"
+    bool up_to_bound = false;  // instead: as much as the box's bound leaves room for
   } cases[] = {
       {"CR LF", QStringLiteral("12.5\r\n; x\r\n9 , 8"), QStringLiteral("12.5")},
       {"a lone CR", QStringLiteral("1\r2"), QStringLiteral("1")},
       {"a NUL", QStringLiteral("7") + QChar(0) + QStringLiteral("8"), QStringLiteral("7")},
       {"a line break first", QStringLiteral("\n5"), QString()},
-      {"over the bound", over, over.left(static_cast<int>(platform::kEditMaxLength) - 2)},
+      {"over the bound", over, QString(), true},
   };
   for (const char* name : {"Edit1", "Edit2", "Edit5"}) {
     auto* box = Control<QLineEdit>(name);
+    const auto bound = static_cast<int>(std::string_view(name) == "Edit1" ? platform::kEntryMaxLength
+                                                                          : platform::kEditMaxLength);
     box->setFocus();
     for (const Road road : {Road::ContextMenu, Road::PasteKey, Road::Drop}) {
       for (const auto& c : cases) {
@@ -176,7 +181,8 @@ TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
         box->setCursorPosition(1);  // a paste goes in at the caret, a drop where it falls
         const int at = road == Road::Drop ? box->cursorPositionAt(box->rect().center()) : 1;
         PasteBy(road, box, c.pasted);
-        EXPECT_EQ(box->text(), QStringLiteral("ab").insert(at, c.inserted))
+        const QString inserted = c.up_to_bound ? over.left(bound - 2) : c.inserted;
+        EXPECT_EQ(box->text(), QStringLiteral("ab").insert(at, inserted))
             << name << ", road " << static_cast<int>(road) << ": " << c.what;
       }
     }

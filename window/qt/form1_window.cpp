@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/application.h"
+#include "platform/edit_limit.h"
 #include "platform/qtext.h"
 #include "platform/widgets/beep.h"
 #include "platform/widgets/default_font.h"
@@ -255,6 +256,9 @@ void Form1Window::BuildControls() {
   // Controls with a font of their own.
   LabelOf(LabelId::Label3).setFont(Arial(19));
   EditOf(EditId::Edit1).setFont(Arial(15));
+  // The entry leaves room for the blank that Save puts beside it in each field, so that
+  // Read Back takes every saved entry whole.
+  EditOf(EditId::Edit1).setMaxLength(static_cast<int>(platform::kEntryMaxLength));
   platform::SpeedButton& user = SpeedButtonOf(SpeedButtonId::User);
   user.setFont(Arial(16, true));
   user.SetLayout(platform::SpeedButton::Layout::GlyphTop);
