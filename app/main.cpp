@@ -3,11 +3,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/desktop_formats.h"
-#include "platform/settings_watch.h"
-#include "platform/startup.h"
-#include "platform/widgets/classic_look.h"
+#include "shell/application.h"
+#include "regional/desktop_formats.h"
+#include "regional/settings_watch.h"
+#include "shell/startup.h"
+#include "widgets/classic_look.h"
 #include "settings/dec_symbol.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"

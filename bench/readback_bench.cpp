@@ -19,7 +19,7 @@
 #include <string>
 
 #include "datafile/datafile.h"
-#include "platform/edit_limit.h"
+#include "base/edit_limit.h"
 
 namespace {
 

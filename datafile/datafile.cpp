@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "datafile/last_data_line.h"
-#include "platform/exceptions.h"
-#include "platform/posix.h"
-#include "platform/shell.h"
+#include "base/exceptions.h"
+#include "base/posix.h"
+#include "shell/shell_open.h"
 
 namespace datafile {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "numbers/numbers.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "numbers/point_form.h"
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace {
 

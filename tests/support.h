@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "fake_window.h"
-#include "platform/exceptions.h"
-#include "platform/posix.h"
+#include "base/exceptions.h"
+#include "base/posix.h"
 #include "window/tform1.h"
 
 extern char** environ;

@@ -5,8 +5,8 @@
 #include "datafile/datafile.h"
 #include "numbers/numbers.h"
 #include "numbers/point_form.h"
-#include "platform/edit_limit.h"
-#include "platform/exceptions.h"
+#include "base/edit_limit.h"
+#include "base/exceptions.h"
 #include "settings/dec_symbol.h"
 
 namespace {

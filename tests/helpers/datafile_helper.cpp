@@ -20,7 +20,7 @@
 #include <string>
 
 #include "datafile/datafile.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

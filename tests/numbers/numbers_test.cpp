@@ -11,7 +11,7 @@
 
 #include "case_name.h"
 #include "numbers/numbers.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "box_watch.h"
-#include "platform/application.h"
-#include "platform/exceptions.h"
-#include "platform/qtext.h"
-#include "platform/settings_watch.h"
+#include "shell/application.h"
+#include "base/exceptions.h"
+#include "text/qtext.h"
+#include "regional/settings_watch.h"
 
 using platform::Application;
 

@@ -25,7 +25,7 @@
 
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "support.h"
 
 extern char** environ;

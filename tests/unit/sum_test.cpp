@@ -7,7 +7,7 @@
 #include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

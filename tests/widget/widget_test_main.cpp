@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/widgets/classic_look.h"
+#include "shell/application.h"
+#include "widgets/classic_look.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

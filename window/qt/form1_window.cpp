@@ -10,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/application.h"
-#include "platform/qtext.h"
-#include "platform/widgets/beep.h"
-#include "platform/widgets/default_font.h"
-#include "platform/widgets/edit.h"
-#include "platform/widgets/group_box.h"
-#include "platform/widgets/label.h"
-#include "platform/widgets/push_button.h"
-#include "platform/widgets/scroll_frame.h"
-#include "platform/widgets/speed_button.h"
-#include "platform/widgets/x11_window.h"
+#include "shell/application.h"
+#include "text/qtext.h"
+#include "widgets/beep.h"
+#include "widgets/default_font.h"
+#include "widgets/edit.h"
+#include "widgets/group_box.h"
+#include "widgets/label.h"
+#include "widgets/push_button.h"
+#include "widgets/scroll_frame.h"
+#include "widgets/speed_button.h"
+#include "widgets/x11_window.h"
 #include "window/form_fields.h"
 #include "window/qt/form1_glyphs.h"
 
