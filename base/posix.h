@@ -1,11 +1,13 @@
 // Small chores of talking to the system, written once for the whole program: a file
-// descriptor that closes itself, the retry of a call that a signal interrupted, and the
-// split of a path into its folder and its last part. No toolkit here.
+// descriptor that closes itself, the retry of a call that a signal interrupted, the text of
+// a symbolic link, an environment variable, and the split of a path into its folder and its
+// last part. No toolkit here.
 #pragma once
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +50,14 @@ auto RetryOnEintr(Call&& call) {
     if (!(result < 0 && errno == EINTR)) return result;
   }
 }
+
+// The text of the symbolic link `name`, relative to the open folder `dir_fd` (AT_FDCWD: the
+// current folder; an absolute name ignores the folder), however long it is; nothing when it
+// cannot be read (no link, no access).
+std::optional<std::string> ReadLinkAt(int dir_fd, const char* name);
+
+// An environment variable's value; nothing when it is unset or empty.
+std::optional<std::string> NonEmptyEnv(const char* name);
 
 // A path as its folder and its last part: "a/b/c" gives "a/b" and "c", "c" gives "." and
 // "c", "/c" gives "/" and "c".

@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
-#include "datafile/datafile.h"
 #include "base/edit_limit.h"
+#include "datafile/datafile.h"
 
 namespace {
 

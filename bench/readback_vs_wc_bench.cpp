@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <string>
 
-#include "datafile/datafile.h"
 #include "base/edit_limit.h"
+#include "datafile/datafile.h"
 
 extern char** environ;
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "datafile/last_data_line.h"
 #include "base/exceptions.h"
 #include "base/posix.h"
+#include "datafile/last_data_line.h"
 #include "shell/shell_open.h"
 
 namespace datafile {

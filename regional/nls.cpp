@@ -1,23 +1,19 @@
 #include "regional/nls.h"
 
-#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <utility>
 
-#include "text/codepage.h"
-#include "regional/desktop_formats.h"
 #include "base/posix.h"
+#include "regional/desktop_formats.h"
+#include "regional/settings_file.h"
+#include "text/codepage.h"
 
 namespace platform {
 namespace {
@@ -27,31 +23,6 @@ namespace {
 LocaleId& ThreadLocale() {
   static LocaleId locale = EnvironmentLocale();
   return locale;
-}
-
-// KEY=value lines: "#" starts a comment line, the value may be quoted.
-std::map<std::string, std::string> ParseLocaleConf(const std::string& text) {
-  std::map<std::string, std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    const auto eq = line.find('=', first);
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(first, eq - first);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    if (key.rfind("export ", 0) == 0) key = key.substr(7);
-    std::string value = line.substr(eq + 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
-      value.pop_back();
-    const auto vstart = value.find_first_not_of(" \t");
-    value = vstart == std::string::npos ? std::string() : value.substr(vstart);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    out[key] = value;
-  }
-  return out;
 }
 
 // Unicode text of bytes in the given codeset, through iconv for anything but UTF-8/ASCII.
@@ -84,61 +55,31 @@ std::optional<std::u32string> Decode(std::string_view bytes, const char* codeset
 
 }  // namespace
 
-std::optional<std::string> NonEmptyEnv(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return std::nullopt;
-  return std::string(v);
-}
-
 LocaleId EnvironmentLocale() {
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
     if (auto v = NonEmptyEnv(name)) return *v;
   return "C";
 }
 
-std::string UserConfigFile(const char* name) {
-  if (auto xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return *xdg + "/" + name;
-  if (auto home = NonEmptyEnv("HOME")) return *home + "/.config/" + name;
-  return {};
-}
-
 std::string UserLocaleConfPath() { return UserConfigFile("locale.conf"); }
-
-std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  constexpr std::size_t kLimit = std::size_t{64} * 1024;
-  SettingsFileText out;
-  // One byte beyond the limit tells whether there is more.
-  out.text.resize(kLimit + 1);
-  std::size_t got = 0;
-  bool failed = false;
-  while (got < out.text.size()) {
-    const ssize_t n =
-        RetryOnEintr([&] { return read(fd.get(), out.text.data() + got, out.text.size() - got); });
-    if (n < 0) failed = true;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (failed) return std::nullopt;
-  out.complete = got <= kLimit;
-  out.text.resize(std::min(got, kLimit));
-  return out;
-}
 
 std::optional<LocaleId> LocaleConfLocale(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // A long file is read as far as the limit.
   const auto file = ReadSettingsFile(path);
   if (!file) return std::nullopt;
-  const auto conf = ParseLocaleConf(file->text);
-  for (const char* key : {"LC_NUMERIC", "LANG"}) {
-    const auto it = conf.find(key);
-    if (it != conf.end() && !it->second.empty()) return it->second;
+  // KEY=value lines; a value may be quoted.
+  std::map<std::string, std::string> conf;
+  for (const SettingsLine& line : SettingsLines(file->text)) {
+    if (!line.value) continue;
+    std::string_view key = line.key;
+    if (key.rfind("export ", 0) == 0) key.remove_prefix(7);
+    std::string_view value = *line.value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    conf[std::string(key)] = std::string(value);
   }
-  return std::nullopt;
+  return NumbersLocaleOf(conf);
 }
 
 LocaleId UserDefaultLocale() {

@@ -12,9 +12,6 @@ namespace platform {
 
 using LocaleId = std::string;
 
-// An environment variable's value; nothing when it is unset or empty.
-std::optional<std::string> NonEmptyEnv(const char* name);
-
 // The locale that the environment names for numbers: the first set and non-empty of
 // LC_ALL, LC_NUMERIC and LANG; "C" when none is.
 LocaleId EnvironmentLocale();
@@ -25,24 +22,13 @@ LocaleId EnvironmentLocale();
 // the environment's locale. A source that is missing or broken is passed over silently.
 LocaleId UserDefaultLocale();
 
-// Path of a file in the user's configuration folder: $XDG_CONFIG_HOME/<name>, else
-// ~/.config/<name>; empty when neither variable is set.
-std::string UserConfigFile(const char* name);
 // Path of the user's locale.conf as UserDefaultLocale() reads it.
 std::string UserLocaleConfPath();
 
-// LC_NUMERIC, else LANG, of a locale.conf: KEY=value lines, "#" comments, optional quotes.
+// LC_NUMERIC, else LANG, of a locale.conf: the lines of a settings file (settings_file.h),
+// a key's "export " prefix dropped, a value's quotes dropped.
 // Nothing when the file is missing, no regular file, or names neither.
 std::optional<LocaleId> LocaleConfLocale(const std::string& path);
-
-// The text of a small settings file, read without blocking: nothing when it cannot be
-// opened or is no regular file (a FIFO or a device in its place must not stop the window).
-// At most 64 KiB are read; `complete` tells whether that was the whole file.
-struct SettingsFileText {
-  std::string text;
-  bool complete = false;
-};
-std::optional<SettingsFileText> ReadSettingsFile(const std::string& path);
 
 // The locale of the user-interface thread. It starts as the environment's locale.
 LocaleId GetThreadLocale();

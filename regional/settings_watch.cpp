@@ -11,6 +11,8 @@
 #include <cerrno>
 
 #include "regional/desktop_formats.h"
+#include "regional/gnome_region.h"
+#include "regional/kde_formats.h"
 #include "regional/nls.h"
 
 namespace platform {
@@ -119,7 +121,7 @@ void SettingsWatcher::OnInotify() {
   bool rearm = false;
   alignas(inotify_event) std::array<char, 16384> buf{};
   for (;;) {
-    const ssize_t n = read(inotify_fd_.get(), buf.data(), buf.size());
+    const ssize_t n = RetryOnEintr([&] { return read(inotify_fd_.get(), buf.data(), buf.size()); });
     if (n <= 0) break;
     for (ssize_t off = 0; off < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf.data() + off);
@@ -159,7 +161,7 @@ void SettingsWatcher::OnInotify() {
 void SettingsWatcher::OnHangup() {
   std::array<char, 64> buf{};
   bool any = false;
-  while (read(g_hangup_pipe[0], buf.data(), buf.size()) > 0) any = true;
+  while (RetryOnEintr([&] { return read(g_hangup_pipe[0], buf.data(), buf.size()); }) > 0) any = true;
   if (any) Notify();
 }
 

@@ -17,6 +17,7 @@
 
 #include "base/exceptions.h"
 #include "shell/help_window.h"
+#include "text/caption.h"
 #include "text/qtext.h"
 
 namespace platform {
@@ -39,16 +40,6 @@ std::string MessageOf(const std::exception& error) {
   return error.what();
 }
 
-// A button's caption as the user reads it: single "&" marks an accelerator and is not shown.
-QString WithoutAccelerators(const QString& caption) {
-  QString shown;
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
-    shown += caption[i];
-  }
-  return shown;
-}
-
 class ErrorBox : public QMessageBox {
  public:
   ErrorBox(const QString& caption, const QString& text)
@@ -64,7 +55,7 @@ class ErrorBox : public QMessageBox {
     if (event->matches(QKeySequence::Copy)) {
       const QString dashes = QStringLiteral("---------------------------\n");
       QString copied = dashes + windowTitle() + u'\n' + dashes + text() + u'\n' + dashes;
-      for (const QAbstractButton* b : buttons()) copied += WithoutAccelerators(b->text()) + u'\n';
+      for (const QAbstractButton* b : buttons()) copied += DrawnCaption(b->text()) + u'\n';
       copied += dashes;
       QGuiApplication::clipboard()->setText(copied);
       event->accept();
@@ -75,7 +66,8 @@ class ErrorBox : public QMessageBox {
 };
 
 // Ends the message loop once the main window has closed, even while other windows of the
-// program (help) are still open.
+// program (help) are still open: the one way the program ends when its main window closes
+// (the toolkit's own quit on the last window's close is off).
 class MainWindowCloseWatch : public QObject {
  public:
   MainWindowCloseWatch(QWidget& window, TApplication& app) : QObject(&window), window_(&window), app_(app) {
@@ -131,6 +123,9 @@ TApplication::TApplication(const char* program_name, const std::string& qpa_plat
   const std::optional<std::string> saved = users ? std::optional<std::string>(users) : std::nullopt;
   if (!qpa_platform.empty()) setenv("QT_QPA_PLATFORM", qpa_platform.c_str(), 1);
   impl_->qapp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+  // The main window's close watch (Run) ends the program, and nothing else: no window, help
+  // included, needs to tell the toolkit that its closing does not.
+  QApplication::setQuitOnLastWindowClosed(false);
   if (!qpa_platform.empty()) {
     if (saved)
       setenv("QT_QPA_PLATFORM", saved->c_str(), 1);

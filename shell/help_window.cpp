@@ -9,6 +9,8 @@
 #include <charconv>
 #include <vector>
 
+#include "base/strings.h"
+
 namespace platform {
 namespace {
 
@@ -29,18 +31,12 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The context number and title of a topic header line; nothing for any other line.
 std::optional<std::pair<int, std::string_view>> ParseHeader(std::string_view line) {
   if (line.substr(0, kHeader.size()) != kHeader) return std::nullopt;
   std::string_view rest = line.substr(kHeader.size());
   if (rest.empty() || !IsBlank(rest.front())) return std::nullopt;
-  rest = TrimBlanks(rest);
+  rest = Trim(rest);
   std::string_view digits = rest;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   int context = 0;
@@ -48,12 +44,12 @@ std::optional<std::pair<int, std::string_view>> ParseHeader(std::string_view lin
   if (ec != std::errc() || end == digits.data()) return std::nullopt;
   const std::string_view after(end, static_cast<std::size_t>(digits.data() + digits.size() - end));
   if (!after.empty() && !IsBlank(after.front())) return std::nullopt;
-  return std::make_pair(context, TrimBlanks(after));
+  return std::make_pair(context, Trim(after));
 }
 
-bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
+bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
 
-bool IsListItem(std::string_view line) { return TrimBlanks(line).substr(0, 2) == "- "; }
+bool IsListItem(std::string_view line) { return Trim(line).substr(0, 2) == "- "; }
 
 // Lines that follow each other make one paragraph; a blank line ends it, and a list item
 // starts a line of its own, indentation kept.
@@ -80,7 +76,7 @@ std::string Reflow(const std::vector<std::string_view>& lines) {
       std::string_view indent = line.substr(0, line.find('-'));
       text += indent;
     }
-    text += TrimBlanks(line);
+    text += Trim(line);
     in_paragraph = true;
     after_blank = false;
   }
@@ -108,8 +104,6 @@ std::optional<HelpTopic> FindHelpTopic(std::string_view file_text, int context) 
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  // Closing the main window ends the program even while help is open.
-  setAttribute(Qt::WA_QuitOnClose, false);
   setObjectName(QStringLiteral("HelpWindow"));
 
   heading_ = new QLabel(this);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/posix.h"
+#include "base/strings.h"
 
 namespace platform {
 namespace {
@@ -18,18 +19,14 @@ namespace {
 // be allocated.
 std::string FindOnPath(const char* name) {
   const char* path = std::getenv("PATH");
-  std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (;;) {
-    const auto colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir.assign(1, '.');  // an empty entry is the current folder
-    std::string candidate = dir + "/" + name;
+  for (const std::string_view entry : SplitList(path != nullptr ? path : "/usr/bin:/bin", ':')) {
+    // An empty entry is the current folder.
+    std::string candidate = (entry.empty() ? std::string(".") : std::string(entry)) + "/" + name;
     struct stat st {};
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
       return candidate;
-    if (colon == std::string_view::npos) return {};
-    dirs.remove_prefix(colon + 1);
   }
+  return {};
 }
 
 }  // namespace

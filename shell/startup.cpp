@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,17 +18,16 @@
 #include <string>
 #include <string_view>
 
-#include "shell/application.h"
-#include "regional/nls.h"
 #include "base/posix.h"
+#include "regional/nls.h"
+#include "shell/application.h"
 
 namespace platform {
 namespace {
 
 std::string ExecutableName() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) return SplitPath(std::string_view(buf, static_cast<std::size_t>(n))).name;
+  const auto path = ReadLinkAt(AT_FDCWD, "/proc/self/exe");
+  if (path && !path->empty()) return SplitPath(*path).name;
   return program_invocation_short_name;
 }
 

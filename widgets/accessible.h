@@ -8,23 +8,15 @@
 // - a label is static text named by its caption as drawn;
 // - a group box is a grouping named by its caption as drawn.
 //
-// The widgets raise the events themselves: a name change when a caption changes, a state
-// change for every speed button whose pressed state changes. Nothing of this changes what
-// is drawn or which widget takes the focus.
+// The widgets raise the events themselves (accessible_events.h): a name change when a
+// caption changes, a state change for every speed button whose pressed state changes.
+// Nothing of this changes what is drawn or which widget takes the focus.
 #pragma once
-
-class QWidget;
 
 namespace platform {
 
-// Puts the factory in force, once for the process. Every widget of this layer calls it on
-// construction, so that whoever builds the widgets gets their interfaces.
+// Puts the factory in force, once for the process. SetUpWidgets (widgets.h) calls it as the
+// application starts, before any widget is built.
 void InstallAccessibleFactory();
-
-// Tells an active screen reader that the widget's name changed.
-void NotifyAccessibleNameChanged(QWidget* widget);
-
-// Tells an active screen reader that the widget's checked and pressed states changed.
-void NotifyAccessibleCheckedChanged(QWidget* widget);
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "text/codepage.h"
 #include "base/edit_limit.h"
+#include "text/codepage.h"
 
 namespace platform {
 namespace {

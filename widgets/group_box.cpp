@@ -3,13 +3,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "widgets/accessible.h"
+#include "widgets/accessible_events.h"
 #include "widgets/label.h"
 
 namespace platform {
 
 GroupBox::GroupBox(QWidget* parent) : QWidget(parent) {
-  InstallAccessibleFactory();
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);

@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "widgets/accessible.h"
+#include "widgets/accessible_events.h"
 
 namespace platform {
 
@@ -13,20 +13,7 @@ QSize CaptionSize(const QFont& font, const QString& caption) {
   return QFontMetrics(font).size(kCaptionTextFlags, nothing_drawn ? QStringLiteral(" ") : caption);
 }
 
-QString DrawnCaption(const QString& caption) {
-  QString drawn;
-  drawn.reserve(caption.size());
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&') {
-      if (++i == caption.size()) break;
-    }
-    drawn.append(caption[i]);
-  }
-  return drawn;
-}
-
 Label::Label(QWidget* parent) : QWidget(parent) {
-  InstallAccessibleFactory();
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);

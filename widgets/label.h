@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "text/caption.h"
+
 namespace platform {
 
 // How captions of labels and group boxes are drawn: one line, tabs expanded, and the
@@ -18,10 +20,6 @@ inline constexpr int kCaptionTextFlags =
 // The size of a caption drawn with kCaptionTextFlags in `font`. An empty caption, or one
 // made of a single "&", measures as a blank, so that its label keeps the line's height.
 QSize CaptionSize(const QFont& font, const QString& caption);
-
-// The text that a caption drawn with kCaptionTextFlags shows: each single "&" dropped (a
-// last one too), "&&" one "&". What screen readers get as the caption.
-QString DrawnCaption(const QString& caption);
 
 class Label : public QWidget {
   Q_OBJECT

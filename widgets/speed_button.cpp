@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "widgets/accessible.h"
+#include "widgets/accessible_events.h"
 #include "widgets/label.h"
 
 namespace platform {
@@ -34,7 +34,6 @@ void DrawEdge(QPainter& painter, const QRect& r, const QColor& top_left, const Q
 }  // namespace
 
 SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) {
-  InstallAccessibleFactory();
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

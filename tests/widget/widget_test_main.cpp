@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "shell/application.h"
-#include "widgets/classic_look.h"
+#include "widgets/widgets.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::TApplication app("TarvikProject");
   app.SetTitle("Tarvik Demo Program");
-  platform::ApplyClassicLook(app.QtApp());
+  platform::SetUpWidgets(app.QtApp());
   return RUN_ALL_TESTS();
 }
