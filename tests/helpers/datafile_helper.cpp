@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string>
 
-#include "datafile/datafile.h"
 #include "base/exceptions.h"
+#include "datafile/datafile.h"
 
 namespace {
 

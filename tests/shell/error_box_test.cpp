@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "box_watch.h"
-#include "shell/application.h"
 #include "base/exceptions.h"
-#include "text/qtext.h"
+#include "box_watch.h"
 #include "regional/settings_watch.h"
+#include "shell/application.h"
+#include "text/qtext.h"
 
 using platform::Application;
 

@@ -11,9 +11,9 @@
 #include <regex>
 #include <stdexcept>
 
+#include "base/exceptions.h"
 #include "box_watch.h"
 #include "shell/application.h"
-#include "base/exceptions.h"
 #include "shell/help_window.h"
 #include "shell/startup.h"
 

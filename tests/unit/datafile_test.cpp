@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
-#include "base/exceptions.h"
 #include "support.h"
 
 extern char** environ;
