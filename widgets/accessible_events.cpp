@@ -1,6 +1,7 @@
 #include "widgets/accessible_events.h"
 
 #include <QAccessible>
+#include <QWidget>
 
 namespace platform {
 
