@@ -3,12 +3,12 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/desktop_formats.h"
-#include "platform/settings_watch.h"
-#include "platform/startup.h"
-#include "platform/widgets/classic_look.h"
+#include "regional/glib_log.h"
+#include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
+#include "shell/application.h"
+#include "shell/startup.h"
+#include "widgets/widgets.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"
 
@@ -29,7 +29,7 @@ int main() {
   }
 
   platform::TApplication app("TarvikProject", display.platform);
-  platform::ApplyClassicLook(app.QtApp());
+  platform::SetUpWidgets(app.QtApp());
 
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<TForm1> form;

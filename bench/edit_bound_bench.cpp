@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/widgets/edit.h"
+#include "widgets/edit.h"
 
 namespace {
 

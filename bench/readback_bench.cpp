@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/edit_limit.h"
 #include "datafile/datafile.h"
-#include "platform/edit_limit.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/edit_limit.h"
 #include "datafile/datafile.h"
-#include "platform/edit_limit.h"
 
 extern char** environ;
 

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/posix.h"
 #include "datafile/last_data_line.h"
 #include "datafile/test_seam.h"
-#include "platform/exceptions.h"
-#include "platform/posix.h"
-#include "platform/shell.h"
+#include "shell/shell_open.h"
 
 namespace datafile {
 
@@ -76,21 +76,6 @@ bool MayFollowLink(int folder, uid_t link_owner) {
   if (::fstat(folder, &st) != 0) return false;
   const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
   return !shared || link_owner == ::geteuid() || link_owner == st.st_uid;
-}
-
-// The text of the symbolic link open as `link` (O_PATH | O_NOFOLLOW); nothing when it cannot
-// be read.
-std::optional<std::string> LinkText(int link, std::size_t size_hint) {
-  std::string buffer(size_hint > 0 ? size_hint + 1 : 256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlinkat(link, "", buffer.data(), buffer.size());
-    if (n < 0) return std::nullopt;
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(n));
-      return buffer;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 test_seam::AfterCheck after_check = nullptr;
@@ -156,7 +141,7 @@ std::optional<Place> Resolve(const std::string& path) {
     }
     if (!S_ISLNK(st.st_mode)) return std::nullopt;  // a file where a folder should be
     if (++links > 40 || !MayFollowLink(folder.get(), st.st_uid)) return std::nullopt;
-    const auto target = LinkText(opened.get(), static_cast<std::size_t>(st.st_size));
+    const auto target = platform::ReadLinkAt(opened.get(), "");
     if (!target || target->empty()) return std::nullopt;
     if (target->front() == '/') {
       folder = open_folder("/");

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "datafile/fields.h"
+
 namespace datafile {
 
 inline constexpr const char* kFileName = "PointCommaTest.TXT";
@@ -31,12 +33,6 @@ inline constexpr const char* kFileName = "PointCommaTest.TXT";
 // while it was resolved), or platform::EWriteError
 // "Stream write error" when writing, flushing or renaming fails.
 void Save(const std::string& entry);
-
-// The two fields of a data line: before the first comma, and after it.
-struct Fields {
-  std::string first;
-  std::string second;
-};
 
 // The fields of the file's last data line; nothing when the file is absent (no regular
 // file, or one whose modification time has no MS-DOS date), cannot be opened or locked for

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/posix.h"
+#include "base/posix.h"
 
 namespace datafile {
 

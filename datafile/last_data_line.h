@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/datafile.h"
+#include "datafile/fields.h"
 
 namespace datafile {
 

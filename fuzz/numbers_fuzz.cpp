@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/exceptions.h"
 #include "numbers/numbers.h"
-#include "platform/exceptions.h"
 
 namespace {
 

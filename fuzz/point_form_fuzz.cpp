@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "numbers/point_form.h"
-#include "platform/ascii.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/exceptions.h"
+#include "base/ascii.h"
+#include "base/exceptions.h"
 
 using platform::IsDigit;
 

@@ -1,6 +1,6 @@
 #include "numbers/point_form.h"
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 using platform::IsDigit;
 

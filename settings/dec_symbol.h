@@ -7,7 +7,7 @@
 // it is saved: every start takes the regional setting afresh.
 #pragma once
 
-#include "platform/nls.h"
+#include "regional/nls.h"
 
 // The one current decimal symbol. Any of the 256 codes can be held.
 extern char DecSymbol;

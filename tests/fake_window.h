@@ -1,6 +1,10 @@
-// A window without a toolkit: the window fields as plain values, the speed-button group
-// rules of the class library, and a record of beeps, closes and help requests.
+// The handlers' fixture: a window without a toolkit (the window fields as plain values, the
+// speed-button group rules of the class library, and a record of beeps, closes and help
+// requests), and HandlerTest, the main window's handlers over it. The generic helpers
+// are support.h.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -68,4 +72,11 @@ class FakeWindow : public WindowOps {
   int beeps = 0;
   int closes = 0;
   std::vector<int> help_requests;
+};
+
+// The main window's handlers over the fake window.
+class HandlerTest : public ::testing::Test {
+ protected:
+  FakeWindow window;
+  TForm1 form{window};
 };

@@ -1,13 +1,13 @@
-// What many tests need, written once:
+// What any test may need, written once, with nothing of the window in it:
 //
 // - EXPECT_THROWS_MESSAGE(Type, statement, message): the statement throws an exception of
 //   that class (or a subclass) whose message is exactly `message`;
 // - EnvGuard: sets or clears environment variables and puts back what they were;
 // - ChildProcess, RunProcess: a program run as a process of its own, its output read line by
 //   line as it comes or whole at its end;
-// - HandlerTest: a fixture with the handlers of the main window over the fake window.
+// - readable test names and printouts of table cases (case_name.h).
 //
-// Table cases get readable test names and printouts from case_name.h.
+// The handlers' fixture over a window without a toolkit is fake_window.h.
 #pragma once
 
 #include <fcntl.h>
@@ -31,10 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include "fake_window.h"
-#include "platform/exceptions.h"
-#include "platform/posix.h"
-#include "window/tform1.h"
+#include "base/exceptions.h"
+#include "base/posix.h"
+#include "case_name.h"
 
 extern char** environ;
 
@@ -203,10 +202,3 @@ class ChildProcess {
 inline ProcessResult RunProcess(std::vector<std::string> argv) {
   return ChildProcess(std::move(argv)).Finish();
 }
-
-// The main window's handlers over the fake window.
-class HandlerTest : public ::testing::Test {
- protected:
-  FakeWindow window;
-  TForm1 form{window};
-};

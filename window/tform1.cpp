@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "base/edit_limit.h"
+#include "base/exceptions.h"
 #include "datafile/datafile.h"
 #include "numbers/numbers.h"
 #include "numbers/point_form.h"
-#include "platform/edit_limit.h"
-#include "platform/exceptions.h"
 #include "settings/dec_symbol.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // dispatch.
 #pragma once
 
-#include "platform/tobject.h"
+#include "base/tobject.h"
 #include "window/window_ops.h"
 
 class TForm1 : public TObject {

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # CI stage: static analysis of the project's own code (app/, settings/, window/, numbers/,
-# datafile/, platform/; not tests, benchmarks, fuzz targets or generated moc files) with
-# clang-tidy (checks in .clang-tidy) and cppcheck, and the layout of every C++ source of the
-# project, tests, benchmarks and fuzz targets included, against .clang-format. Any finding
+# datafile/, and the thin layer over Qt and POSIX: base/, text/, regional/, shell/,
+# widgets/; not tests, benchmarks, fuzz targets or generated moc files) with clang-tidy
+# (checks in .clang-tidy) and cppcheck, and the layout of every C++ source of the project,
+# tests, benchmarks and fuzz targets included, against .clang-format. Any finding
 # fails the stage. A false positive is suppressed in the code, at its line, with the reason
 # beside it.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="${TARVIK_STATIC_BUILD_DIR:-$top/build-static}"
-dirs=(app settings window numbers datafile platform)
+dirs=(app settings window numbers datafile base text regional shell widgets)
 
 # A configured tree gives the compile commands; clang-tidy needs no build, only what CMake
 # generates while configuring.

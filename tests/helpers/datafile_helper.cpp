@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/exceptions.h"
 #include "datafile/datafile.h"
-#include "platform/exceptions.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "base/exceptions.h"
 #include "numbers/numbers.h"
-#include "platform/exceptions.h"
+#include "support.h"
 
 namespace {
 
@@ -97,12 +97,8 @@ bool IsNearest(long double x, const Big& t) {
 std::string Message(const std::string& text) { return "'" + text + "' is not a valid floating point value"; }
 
 void ExpectRefused(const std::string& text, char symbol) {
-  try {
-    ParseNumber(text, symbol);
-    ADD_FAILURE() << "accepted: " << Quoted(text) << " with symbol " << Quoted(symbol);
-  } catch (const platform::EConvertError& e) {
-    EXPECT_EQ(e.Message(), Message(text));
-  }
+  EXPECT_THROWS_MESSAGE(platform::EConvertError, ParseNumber(text, symbol), Message(text))
+      << "with symbol " << Quoted(symbol);
 }
 
 // The scan over every power of ten in range: the power is the nearest extended number,

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/nls.h"
-#include "platform/settings_watch.h"
+#include "regional/nls.h"
+#include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
-#include "platform/nls.h"
-#include "platform/settings_watch.h"
+#include "regional/nls.h"
+#include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "support.h"
 

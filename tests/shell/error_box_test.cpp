@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "box_watch.h"
-#include "platform/application.h"
-#include "platform/exceptions.h"
-#include "platform/qtext.h"
-#include "platform/settings_watch.h"
+#include "regional/settings_watch.h"
+#include "shell/application.h"
+#include "text/qtext.h"
 
 using platform::Application;
 

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/help_window.h"
+#include "shell/application.h"
+#include "shell/help_window.h"
 
 using platform::Application;
 using platform::FindHelpTopic;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/settings_watch.h"
+#include "regional/settings_watch.h"
+#include "shell/application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

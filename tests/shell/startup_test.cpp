@@ -11,11 +11,11 @@
 #include <regex>
 #include <stdexcept>
 
+#include "base/exceptions.h"
 #include "box_watch.h"
-#include "platform/application.h"
-#include "platform/exceptions.h"
-#include "platform/help_window.h"
-#include "platform/startup.h"
+#include "shell/application.h"
+#include "shell/help_window.h"
+#include "shell/startup.h"
 
 using platform::Application;
 

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
+#include "base/edit_limit.h"
 #include "datafile/test_seam.h"
-#include "platform/edit_limit.h"
-#include "platform/exceptions.h"
 #include "support.h"
 
 extern char** environ;

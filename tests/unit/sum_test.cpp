@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
+#include "base/exceptions.h"
 #include "case_name.h"
 #include "dec_symbol_guard.h"
 #include "fake_window.h"
-#include "platform/exceptions.h"
 
 namespace {
 

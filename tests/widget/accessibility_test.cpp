@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dec_symbol_guard.h"
-#include "platform/widgets/speed_button.h"
+#include "widgets/speed_button.h"
 #include "window_fixture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/edit_limit.h"
-#include "platform/widgets/edit.h"
-#include "platform/widgets/label.h"
+#include "base/edit_limit.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
 #include "window_fixture.h"
 
 using namespace std::string_literals;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dec_symbol_guard.h"
-#include "platform/widgets/edit.h"
+#include "widgets/edit.h"
 #include "window_fixture.h"
 
 namespace {

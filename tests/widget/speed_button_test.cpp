@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dec_symbol_guard.h"
-#include "platform/widgets/classic_look.h"
-#include "platform/widgets/speed_button.h"
+#include "widgets/classic_look.h"
+#include "widgets/speed_button.h"
 #include "window_fixture.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/widgets/classic_look.h"
+#include "shell/application.h"
+#include "widgets/widgets.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::TApplication app("TarvikProject");
   app.SetTitle("Tarvik Demo Program");
-  platform::ApplyClassicLook(app.QtApp());
+  platform::SetUpWidgets(app.QtApp());
   return RUN_ALL_TESTS();
 }

@@ -9,8 +9,8 @@
 #include <functional>
 #include <utility>
 
-#include "platform/application.h"
-#include "platform/widgets/beep.h"
+#include "shell/application.h"
+#include "widgets/beep.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"
 

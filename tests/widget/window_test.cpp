@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "dec_symbol_guard.h"
-#include "platform/widgets/classic_look.h"
-#include "platform/widgets/group_box.h"
-#include "platform/widgets/label.h"
-#include "platform/widgets/speed_button.h"
-#include "platform/widgets/window_placement.h"
+#include "widgets/classic_look.h"
+#include "widgets/group_box.h"
+#include "widgets/label.h"
+#include "widgets/speed_button.h"
+#include "widgets/window_placement.h"
 #include "window_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "platform/widgets/picture_icon.h"
+#include "widgets/picture_icon.h"
 
 // static const char* tarvik[]: the icon's picture, 32 by 32 in 7 colours.
 #include "data/icons/tarvik.xpm"

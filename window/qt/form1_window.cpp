@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "platform/application.h"
-#include "platform/edit_limit.h"
-#include "platform/qtext.h"
-#include "platform/widgets/beep.h"
-#include "platform/widgets/default_font.h"
-#include "platform/widgets/edit.h"
-#include "platform/widgets/group_box.h"
-#include "platform/widgets/label.h"
-#include "platform/widgets/push_button.h"
-#include "platform/widgets/scroll_frame.h"
-#include "platform/widgets/speed_button.h"
-#include "platform/widgets/x11_window.h"
+#include "base/edit_limit.h"
+#include "shell/application.h"
+#include "text/qtext.h"
+#include "widgets/beep.h"
+#include "widgets/default_font.h"
+#include "widgets/edit.h"
+#include "widgets/group_box.h"
+#include "widgets/label.h"
+#include "widgets/push_button.h"
+#include "widgets/scroll_frame.h"
+#include "widgets/speed_button.h"
+#include "widgets/x11_window.h"
 #include "window/form_fields.h"
 #include "window/qt/form1_glyphs.h"
 
@@ -46,76 +46,72 @@ QFont Arial(int pixels, bool bold = false) {
 
 enum class Kind { GroupBox, Button, Label, Edit, SpeedButton };
 
-// The controls in the order in which the window creates them. Positions are relative to
-// the parent: a group box, or (parent nullptr) the window's client area. The texts of the
-// window fields (edit boxes, Label3, Label4) come from form_fields.
+// The id by which the window operations reach a control, within its kind; kNoId for a
+// control that no operation reaches.
+constexpr int kNoId = -1;
+constexpr int Id(EditId id) { return static_cast<int>(id); }
+constexpr int Id(LabelId id) { return static_cast<int>(id); }
+constexpr int Id(SpeedButtonId id) { return static_cast<int>(id); }
+
+// The window's controls, one row each, in the order in which the window creates them.
+// Positions are relative to the parent: a group box, or (parent nullptr) the window's
+// client area. The texts of the window fields (edit boxes, Label3, Label4) come from
+// form_fields. Only a few controls have a tooltip (hint). A control has an accessible name
+// where its caption does not tell it apart for a screen reader: the two picture buttons by
+// their control names, the edit boxes by the caption that titles them (the label above
+// Edit5, the group boxes of the others), the read-back pair by their place in the data
+// line, the sum by what it holds; the others are named by their captions.
 struct ControlDef {
   const char* name;
   Kind kind;
   const char* parent;
   int left, top, width, height;
   const char* text;
+  const char* hint = nullptr;
+  const char* accessible_name = nullptr;
+  int id = kNoId;
 };
 
 constexpr ControlDef kControls[] = {
     {"GroupBox1", Kind::GroupBox, nullptr, 3, 8, 280, 65, " -1- Your Windows Setting "},
-    {"Label1", Kind::Label, "GroupBox1", 71, 18, 148, 15, "The decimal Symbol is the "},
-    {"Label2", Kind::Label, "GroupBox1", 71, 38, 109, 15, "Your computer can  "},
-    {"Label3", Kind::Label, "GroupBox1", 219, 9, 25, 22, form_fields::kLabel3},
-    {"Label4", Kind::Label, "GroupBox1", 178, 38, 50, 15, form_fields::kLabel4},
+    {"Label1", Kind::Label, "GroupBox1", 71, 18, 148, 15, "The decimal Symbol is the ", nullptr, nullptr,
+     Id(LabelId::Label1)},
+    {"Label2", Kind::Label, "GroupBox1", 71, 38, 109, 15, "Your computer can  ", nullptr, nullptr,
+     Id(LabelId::Label2)},
+    {"Label3", Kind::Label, "GroupBox1", 219, 9, 25, 22, form_fields::kLabel3, nullptr, nullptr,
+     Id(LabelId::Label3)},
+    {"Label4", Kind::Label, "GroupBox1", 178, 38, 50, 15, form_fields::kLabel4, nullptr, nullptr,
+     Id(LabelId::Label4)},
     {"ReadDecSymbol", Kind::Button, "GroupBox1", 8, 34, 55, 20, "Read"},
     {"CloseButton", Kind::Button, nullptr, 5, 351, 78, 25, "Exit"},
     {"GroupBox2", Kind::GroupBox, nullptr, 3, 73, 280, 64, "-2- Select your own setting "},
-    {"comma", Kind::SpeedButton, "GroupBox2", 16, 21, 30, 30, ""},
-    {"point", Kind::SpeedButton, "GroupBox2", 63, 21, 30, 30, ""},
-    {"User", Kind::SpeedButton, "GroupBox2", 113, 21, 60, 30, "User"},
-    {"Label5", Kind::Label, "GroupBox2", 189, 10, 61, 15, "User Value"},
-    {"Edit5", Kind::Edit, "GroupBox2", 189, 26, 64, 23, form_fields::kEdit5},
+    {"comma", Kind::SpeedButton, "GroupBox2", 16, 21, 30, 30, "", nullptr, "comma", Id(SpeedButtonId::comma)},
+    {"point", Kind::SpeedButton, "GroupBox2", 63, 21, 30, 30, "", nullptr, "point", Id(SpeedButtonId::point)},
+    {"User", Kind::SpeedButton, "GroupBox2", 113, 21, 60, 30, "User", nullptr, nullptr,
+     Id(SpeedButtonId::User)},
+    {"Label5", Kind::Label, "GroupBox2", 189, 10, 61, 15, "User Value", nullptr, nullptr,
+     Id(LabelId::Label5)},
+    {"Edit5", Kind::Edit, "GroupBox2", 189, 26, 64, 23, form_fields::kEdit5, nullptr, "User Value",
+     Id(EditId::Edit5)},
     {"GroupBox3", Kind::GroupBox, nullptr, 3, 138, 134, 49, "-3- Enter a Number "},
-    {"Edit1", Kind::Edit, "GroupBox3", 8, 16, 108, 25, form_fields::kEdit1},
-    {"Convert", Kind::Button, nullptr, 152, 153, 121, 25, "Convert to . String"},
+    {"Edit1", Kind::Edit, "GroupBox3", 8, 16, 108, 25, form_fields::kEdit1, nullptr, "Enter a Number",
+     Id(EditId::Edit1)},
+    {"Convert", Kind::Button, nullptr, 152, 153, 121, 25, "Convert to . String",
+     "Convert to String with ONLY a Point"},
     {"GroupBox4", Kind::GroupBox, nullptr, 3, 187, 280, 48, " Save Data "},
-    {"Button1", Kind::Button, "GroupBox4", 88, 16, 75, 25, "Save"},
-    {"Button2", Kind::Button, "GroupBox4", 196, 16, 75, 25, "Open File"},
+    {"Button1", Kind::Button, "GroupBox4", 88, 16, 75, 25, "Save", "Save in a comma separated File"},
+    {"Button2", Kind::Button, "GroupBox4", 196, 16, 75, 25, "Open File", "Open File with Notepad"},
     {"GroupBox5", Kind::GroupBox, nullptr, 3, 237, 280, 54, " Read Dat from File "},
     {"Button3", Kind::Button, "GroupBox5", 192, 21, 83, 25, "Read Back"},
-    {"Edit2", Kind::Edit, "GroupBox5", 8, 20, 80, 23, form_fields::kEdit2},
-    {"Edit3", Kind::Edit, "GroupBox5", 102, 20, 80, 23, form_fields::kEdit3},
+    {"Edit2", Kind::Edit, "GroupBox5", 8, 20, 80, 23, form_fields::kEdit2, nullptr,
+     "First number read from file", Id(EditId::Edit2)},
+    {"Edit3", Kind::Edit, "GroupBox5", 102, 20, 80, 23, form_fields::kEdit3, nullptr,
+     "Second number read from file", Id(EditId::Edit3)},
     {"GroupBox6", Kind::GroupBox, nullptr, 3, 296, 280, 49, " Use the Numbers "},
-    {"Edit4", Kind::Edit, "GroupBox6", 144, 20, 101, 23, form_fields::kEdit4},
-    {"Button4", Kind::Button, "GroupBox6", 16, 21, 68, 22, "ADD"},
+    {"Edit4", Kind::Edit, "GroupBox6", 144, 20, 101, 23, form_fields::kEdit4, nullptr, "Sum",
+     Id(EditId::Edit4)},
+    {"Button4", Kind::Button, "GroupBox6", 16, 21, 68, 22, "ADD", "Convert to numbers and add"},
     {"Button5", Kind::Button, nullptr, 203, 352, 78, 25, "Info"},
-};
-
-// The only controls with a tooltip.
-struct HintDef {
-  const char* control;
-  const char* hint;
-};
-constexpr HintDef kHints[] = {
-    {"Convert", "Convert to String with ONLY a Point"},
-    {"Button1", "Save in a comma separated File"},
-    {"Button2", "Open File with Notepad"},
-    {"Button4", "Convert to numbers and add"},
-};
-
-// Names for screen readers where a control's caption does not tell it apart: the two
-// picture buttons by their control names, the edit boxes by the caption that titles them
-// (the label above Edit5, the group boxes of the others), the read-back pair by their
-// place in the data line, the sum by what it holds. The other controls are named by their
-// captions.
-struct AccessibleNameDef {
-  const char* control;
-  const char* name;
-};
-constexpr AccessibleNameDef kAccessibleNames[] = {
-    {"comma", "comma"},
-    {"point", "point"},
-    {"Edit5", "User Value"},
-    {"Edit1", "Enter a Number"},
-    {"Edit2", "First number read from file"},
-    {"Edit3", "Second number read from file"},
-    {"Edit4", "Sum"},
 };
 
 // The order in which Tab moves the focus; the first one has it when the window opens.
@@ -123,46 +119,23 @@ constexpr const char* kTabOrder[] = {"ReadDecSymbol", "CloseButton", "Edit5",   
                                      "Button1",       "Button2",     "Button3", "Edit2", "Edit3",
                                      "Edit4",         "Button4",     "Button5"};
 
-// The controls that the window operations reach, each id with its control's name. An entry
-// out of place or missing stops the build.
-template <typename Id>
-struct IdName {
-  Id id;
-  const char* name;
-};
-constexpr IdName<EditId> kEditNames[] = {{EditId::Edit1, "Edit1"},
-                                         {EditId::Edit2, "Edit2"},
-                                         {EditId::Edit3, "Edit3"},
-                                         {EditId::Edit4, "Edit4"},
-                                         {EditId::Edit5, "Edit5"}};
-constexpr IdName<LabelId> kLabelNames[] = {{LabelId::Label1, "Label1"},
-                                           {LabelId::Label2, "Label2"},
-                                           {LabelId::Label3, "Label3"},
-                                           {LabelId::Label4, "Label4"},
-                                           {LabelId::Label5, "Label5"}};
-constexpr IdName<SpeedButtonId> kSpeedButtonNames[] = {
-    {SpeedButtonId::comma, "comma"}, {SpeedButtonId::point, "point"}, {SpeedButtonId::User, "User"}};
-
-template <typename Id, std::size_t N>
-constexpr bool EachAtItsId(const IdName<Id> (&table)[N]) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (static_cast<std::size_t>(table[i].id) != i) return false;
+// Every id of a kind names exactly one control of that kind, and no control of another
+// kind has one: an id missing, twice or on the wrong kind stops the build.
+constexpr bool EachIdOnce(Kind kind, int count) {
+  for (int id = 0; id < count; ++id) {
+    int rows = 0;
+    for (const ControlDef& def : kControls) rows += def.kind == kind && def.id == id ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  for (const ControlDef& def : kControls) {
+    const bool typed = def.kind == Kind::Edit || def.kind == Kind::Label || def.kind == Kind::SpeedButton;
+    if (def.id != kNoId && (!typed || def.id < 0)) return false;
+  }
   return true;
 }
-static_assert(std::size(kEditNames) == kEditCount && EachAtItsId(kEditNames));
-static_assert(std::size(kLabelNames) == kLabelCount && EachAtItsId(kLabelNames));
-static_assert(std::size(kSpeedButtonNames) == kSpeedButtonCount && EachAtItsId(kSpeedButtonNames));
+static_assert(EachIdOnce(Kind::Edit, kEditCount) && EachIdOnce(Kind::Label, kLabelCount) &&
+              EachIdOnce(Kind::SpeedButton, kSpeedButtonCount));
 
-// The control of each id, from the controls by name.
-template <typename Widget, typename Id, std::size_t N>
-void Collect(std::array<Widget*, N>& out, const IdName<Id> (&table)[N],
-             const std::map<std::string, QWidget*>& by_name) {
-  for (const IdName<Id>& entry : table) {
-    out[static_cast<std::size_t>(entry.id)] = qobject_cast<Widget*>(by_name.at(entry.name));
-    if (!out[static_cast<std::size_t>(entry.id)])
-      throw std::logic_error(std::string("wrong kind of control ") + entry.name);
-  }
-}
 constexpr int kSpeedButtonGroup = 1;
 
 // The object handed to a handler as the sender of a control's event.
@@ -223,6 +196,7 @@ void Form1Window::BuildControls() {
       }
       case Kind::Label: {
         auto* label = new platform::Label(parent);
+        if (def.id != kNoId) labels_[static_cast<std::size_t>(def.id)] = label;
         control = label;
         break;
       }
@@ -231,6 +205,7 @@ void Form1Window::BuildControls() {
                                    ? new platform::KeyPressEdit(parent)
                                    : new platform::Edit(parent);
         edit->SetText(text);
+        if (def.id != kNoId) edits_[static_cast<std::size_t>(def.id)] = edit;
         control = edit;
         break;
       }
@@ -238,6 +213,7 @@ void Form1Window::BuildControls() {
         auto* button = new platform::SpeedButton(parent);
         button->SetCaption(text);
         button->SetGroupIndex(kSpeedButtonGroup);
+        if (def.id != kNoId) speed_buttons_[static_cast<std::size_t>(def.id)] = button;
         control = button;
         break;
       }
@@ -248,10 +224,6 @@ void Form1Window::BuildControls() {
     if (auto* label = qobject_cast<platform::Label*>(control)) label->SetCaption(text);
     by_name[def.name] = control;
   }
-
-  Collect(edits_, kEditNames, by_name);
-  Collect(labels_, kLabelNames, by_name);
-  Collect(speed_buttons_, kSpeedButtonNames, by_name);
 
   // Controls with a font of their own.
   LabelOf(LabelId::Label3).setFont(Arial(19));
@@ -269,9 +241,11 @@ void Form1Window::BuildControls() {
   SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph());
   SpeedButtonOf(form_fields::kDownButton).SetDown(true);
 
-  for (const HintDef& hint : kHints) by_name.at(hint.control)->setToolTip(platform::ToQString(hint.hint));
-  for (const AccessibleNameDef& def : kAccessibleNames)
-    by_name.at(def.control)->setAccessibleName(platform::ToQString(def.name));
+  for (const ControlDef& def : kControls) {
+    if (def.hint) by_name.at(def.name)->setToolTip(platform::ToQString(def.hint));
+    if (def.accessible_name)
+      by_name.at(def.name)->setAccessibleName(platform::ToQString(def.accessible_name));
+  }
 
   QWidget* previous = nullptr;
   for (const char* name : kTabOrder) {

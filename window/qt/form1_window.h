@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/widgets/window_placement.h"
+#include "widgets/window_placement.h"
 #include "window/tform1.h"
 #include "window/window_ops.h"
 

@@ -1,0 +1,29 @@
+#include "base/posix.h"
+
+#include <fcntl.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+std::optional<std::string> ReadLinkAt(int dir_fd, const char* name) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(dir_fd, name, buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    // A text that fills the buffer may have been cut: read it again into a larger one.
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<std::string> NonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return std::string(v);
+}
+
+}  // namespace platform

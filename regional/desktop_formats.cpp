@@ -1,0 +1,35 @@
+#include "regional/desktop_formats.h"
+
+#include "base/posix.h"
+#include "base/strings.h"
+#include "regional/gnome_region.h"
+#include "regional/kde_formats.h"
+
+namespace platform {
+
+Desktop DesktopFromList(std::string_view xdg_current_desktop) {
+  for (const std::string_view entry : SplitList(xdg_current_desktop, ':')) {
+    if (entry == "GNOME") return Desktop::Gnome;
+    if (entry == "KDE") return Desktop::Kde;
+  }
+  return Desktop::Other;
+}
+
+Desktop CurrentDesktop() {
+  const auto list = NonEmptyEnv("XDG_CURRENT_DESKTOP");
+  return list ? DesktopFromList(*list) : Desktop::Other;
+}
+
+std::optional<std::string> DesktopFormatsLocale() {
+  switch (CurrentDesktop()) {
+    case Desktop::Gnome:
+      return GnomeRegion();
+    case Desktop::Kde:
+      return PlasmaFormatsLocale(PlasmaLocalercPath());
+    case Desktop::Other:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The calls into GIO and GObject that GNOME's setting needs (gnome_region.cpp), loaded on
+// first use, not linked: only GNOME's setting needs them, and loaded at start they and what
+// they pull in (libmount, libblkid, libselinux, libffi) would add about a megabyte to every
+// start on any desktop. GLib itself comes with the toolkit and is linked. Only the GNOME
+// unit includes this header: no GLib type leaves this folder.
+#pragma once
+
+#include <gio/gio.h>
+
+namespace platform {
+
+struct Gio {
+  decltype(&g_settings_schema_source_get_default) schema_source_get_default;
+  decltype(&g_settings_schema_source_lookup) schema_source_lookup;
+  decltype(&g_settings_schema_has_key) schema_has_key;
+  decltype(&g_settings_schema_get_key) schema_get_key;
+  decltype(&g_settings_schema_key_get_value_type) schema_key_get_value_type;
+  decltype(&g_settings_schema_key_unref) schema_key_unref;
+  decltype(&g_settings_schema_unref) schema_unref;
+  decltype(&g_settings_new_full) settings_new_full;
+  decltype(&g_settings_get_string) settings_get_string;
+  decltype(&g_signal_connect_data) signal_connect_data;
+  decltype(&g_signal_handler_disconnect) signal_handler_disconnect;
+  decltype(&g_bus_get_sync) bus_get_sync;
+  decltype(&g_dbus_connection_set_exit_on_close) connection_set_exit_on_close;
+};
+
+// GIO's calls, loaded once and kept until the process ends (the settings object made
+// through them lives as long); nothing when the library or one of its calls is missing,
+// which counts as "no setting" like any other missing part.
+const Gio* LoadGio();
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "text/caption.h"
+
+namespace platform {
+
+QString DrawnCaption(const QString& caption) {
+  QString drawn;
+  drawn.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (++i == caption.size()) break;
+    }
+    drawn.append(caption[i]);
+  }
+  return drawn;
+}
+
+}  // namespace platform

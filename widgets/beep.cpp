@@ -1,0 +1,29 @@
+#include "widgets/beep.h"
+
+#include <QApplication>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+std::function<void()>& BeepHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+}  // namespace
+
+void Beep() {
+  if (BeepHandler()) {
+    BeepHandler()();
+  } else {
+    QApplication::beep();
+  }
+}
+
+std::function<void()> SetBeepHandler(std::function<void()> handler) {
+  return std::exchange(BeepHandler(), std::move(handler));
+}
+
+}  // namespace platform

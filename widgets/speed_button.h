@@ -1,0 +1,77 @@
+// A speed button as the class library has it: a button of our own painting that never
+// takes the focus and works with the mouse only, with an optional picture and caption, and
+// an exclusive group made of the speed buttons with the same non-zero group index and the
+// same parent, of which exactly one is pressed ("down") at any time.
+//
+// Look: raised; pushed in while the left mouse button is held on it; pushed in with a
+// checkered face while it is the pressed button of its group. On a pushed-in button the
+// picture and caption move one pixel right and down. The colour of the picture's
+// bottom-left pixel is its transparent colour: on a transparent button, and on the pressed
+// button of the group, the face shows through those pixels; otherwise they are painted in
+// the button face colour. Margin and spacing are 0: with the picture at the left, it
+// touches the face's left edge and is centred vertically; with the picture at the top, the
+// caption is centred horizontally and touches the face's top edge (below the picture).
+//
+// Screen readers see a checkable button (widgets/accessible.h).
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+namespace platform {
+
+class SpeedButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Layout { GlyphLeft, GlyphTop };
+
+  explicit SpeedButton(QWidget* parent = nullptr);
+
+  void SetGlyph(const QImage& glyph);
+  void SetCaption(const QString& caption);
+  const QString& Caption() const { return caption_; }
+  void SetLayout(Layout layout);
+  void SetTransparent(bool transparent);
+  void SetGroupIndex(int index) { group_index_ = index; }
+  int GroupIndex() const { return group_index_; }
+
+  // Sets the pressed state from the program: pressing releases the other buttons of the
+  // group; the pressed button of a group cannot be released (the group is never all up);
+  // a button of no group cannot stay pressed. Raises no click.
+  void SetDown(bool down);
+  bool Down() const { return down_; }
+
+  // A click, as a completed left click of the mouse gives it: the button is pressed under
+  // the group rules, then Clicked is raised. Screen readers' press action comes here.
+  void Click();
+
+ signals:
+  // A user's click: the left mouse button pressed on the button and released over it. The
+  // button is already pressed, and the others of its group released, when this is raised.
+  void Clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  enum class State { Up, Held, Exclusive };
+  State CurrentState() const;
+  void BeginPress(QMouseEvent* event);
+
+  QImage glyph_;  // ARGB, its transparent colour turned fully transparent
+  QString caption_;
+  Layout layout_ = Layout::GlyphLeft;
+  bool transparent_ = true;
+  int group_index_ = 0;
+  bool down_ = false;
+  bool dragging_ = false;      // the left mouse button went down on the button
+  bool mouse_inside_ = false;  // ... and the pointer is over it
+};
+
+}  // namespace platform

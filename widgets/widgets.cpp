@@ -1,0 +1,13 @@
+#include "widgets/widgets.h"
+
+#include "widgets/accessible.h"
+#include "widgets/classic_look.h"
+
+namespace platform {
+
+void SetUpWidgets(QApplication& app) {
+  InstallAccessibleFactory();
+  ApplyClassicLook(app);
+}
+
+}  // namespace platform
