@@ -47,7 +47,7 @@ installed() {
 in_archive() {
   local p
   for p in ${1//|/ }; do
-    if apt-cache policy "$p" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+    if [[ "$(apt-cache policy "$p" 2>/dev/null)" == *'Candidate: '[^\(]* ]]; then
       echo "$p"
       return
     fi
