@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what building and testing the program needs (Debian 12), then configures and
-# builds it. Safe to run again: a ready machine installs nothing and rebuilds only what
+# Installs what building and testing the program needs (Debian 12 or 13), then configures
+# and builds it. Safe to run again: a ready machine installs nothing and rebuilds only what
 # changed. Usage: scripts/setup.sh [cmake build targets...]
 # With CI=true it also installs what the extra checks of scripts/ci.d need (each stage
-# lists its packages in a file NAME.packages beside it).
+# lists its packages in a file NAME.packages beside it, one a line).
+#
+# An entry "a|b" is a package that the releases name differently: any of them installed is
+# enough; otherwise the first one that the package archive has is installed.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +24,8 @@ packages=(
   # the desktop's regional formats: GIO for GNOME's setting, and the real services and
   # clients the tests drive (a session bus, dconf, GNOME's schemas, KDE's config writer)
   libglib2.0-dev dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas
-  libglib2.0-bin libkf5config-bin
+  # (KDE Frameworks 6's kwriteconfig6 where the release has it, else 5's kwriteconfig5)
+  libglib2.0-bin 'libkf6config-bin|libkf5config-bin'
   # the accessibility bus and the screen readers' client library, for the tests; Qt's
   # private headers, with which the widget tests switch accessibility on offscreen
   at-spi2-core python3-pyatspi qt6-base-private-dev
@@ -36,11 +40,29 @@ if [ "${CI:-}" = true ]; then
   done
 fi
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+# The first of the alternatives "a|b|..." that the archive has (after apt-get update).
+in_archive() {
+  local p
+  for p in ${1//|/ }; do
+    if [[ "$(apt-cache policy "$p" 2>/dev/null)" == *'Candidate: '[^\(]* ]]; then
+      echo "$p"
+      return
+    fi
+  done
+  echo "None of $1 is in the package archive" >&2
+  return 1
+}
+
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+for entry in "${packages[@]}"; do
+  have=false
+  for p in ${entry//|/ }; do
+    if installed "$p"; then have=true; fi
+  done
+  $have || missing+=("$entry")
 done
 
 if ((${#missing[@]})); then
@@ -54,7 +76,11 @@ if ((${#missing[@]})); then
     sudo=(sudo)
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  chosen=()
+  for entry in "${missing[@]}"; do
+    if [[ "$entry" == *'|'* ]]; then chosen+=("$(in_archive "$entry")"); else chosen+=("$entry"); fi
+  done
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${chosen[@]}"
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -44,12 +44,20 @@ debs=("$build"/"$package"_*.deb)
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single $package package: ${debs[*]}"
 deb=${debs[0]}
 
-# dpkg-shlibdeps found the libraries; the font is named by hand.
+# dpkg-shlibdeps found the libraries: each is named by the package that holds it on this
+# machine (the releases name some differently, libqt6core6 and libqt6core6t64). The font is
+# named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxcb1 fonts-liberation2; do
-  [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib"
+names=", $(sed 's/ ([^)]*)//g; s/ | /|/g' <<<"$depends"),"
+for lib in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libxcb.so.1; do
+  owner=$(dpkg -S "*/$lib" 2>/dev/null | sed -n 's/^\([^:,]*\).*: .*/\1/p' | sort -u)
+  [[ -n "$owner" ]] || fail "no installed package holds $lib"
+  found=false
+  for p in $owner; do [[ "$names" == *", $p,"* ]] && found=true; done
+  $found || fail "Depends lacks the package of $lib ($owner)"
 done
+[[ "$names" == *", fonts-liberation|fonts-liberation2,"* ]] || fail "Depends lacks the font"
 
 # A package left from an earlier run would keep apt-get from installing this one.
 if present; then apt remove -y "$package"; fi

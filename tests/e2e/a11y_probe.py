@@ -7,7 +7,10 @@ Usage: a11y_probe.py PID COMMAND [ARGS...]
   dump                        every object of the program, one a line:
                               ROLE<TAB>NAME<TAB>STATES (space-separated)
   has ROLE NAME [STATE...]    an object of that role and name with every STATE; a STATE
-                              written !STATE must be absent
+                              written !STATE must be absent. ROLE is the role's constant
+                              as pyatspi names it, without ROLE_ (push_button, label):
+                              the role itself is compared, not its name, which the
+                              releases spell differently ("push button", "button")
   text NAME                   the contents of the object's text interface
   press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
                               pairs, listens for those events first and waits until each has
@@ -117,9 +120,13 @@ def main(argv):
             print(f"{node.getRoleName()}\t{node.name}\t{' '.join(states(node))}")
         return 0
     if command == "has" and len(args) >= 2:
-        role, name, wanted = args[0], args[1], args[2:]
+        role = getattr(pyatspi, "ROLE_" + args[0].upper(), None)
+        if not isinstance(role, pyatspi.Role):
+            print(f"no role {args[0]!r}", file=sys.stderr)
+            return 2
+        name, wanted = args[1], args[2:]
         for node in walk(app):
-            if node.getRoleName() != role or node.name != name:
+            if node.getRole() != role or node.name != name:
                 continue
             have = set(states(node))
             if all((w[1:] not in have) if w.startswith("!") else (w in have) for w in wanted):

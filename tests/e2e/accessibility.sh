@@ -19,7 +19,8 @@ e2e_start_a11y_bus
 e2e_start_program LC_ALL=de_DE.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 
-# A screen reader sees an object of role $1 named $2 with the states that follow.
+# A screen reader sees an object of role $1 (pyatspi's constant: push_button, label) named
+# $2 with the states that follow.
 sees() {
   e2e_a11y has "$@" || e2e_fail "no $1 named '$2' ${*:3}; the tree:$(printf '\n'; e2e_a11y dump)"
 }
@@ -27,24 +28,24 @@ sees() {
 # The first activation has shown the comma and its verdict.
 e2e_wait_until 30 e2e_a11y has label "," || e2e_fail "the symbol ',' cannot be read"
 sees label "NOT run GORVA."
-sees "push button" comma pressed checked
-sees "push button" point '!pressed' '!checked'
-sees "push button" User '!pressed' '!checked'
+sees push_button comma pressed checked
+sees push_button point '!pressed' '!checked'
+sees push_button User '!pressed' '!checked'
 sees panel "-2- Select your own setting "
 sees text "User Value"
 
 # "point": the group changes at once (and says so), the verdict only at the next "Read".
 e2e_a11y press point "object:state-changed:checked=point" "object:state-changed:checked=comma" ||
   e2e_fail "pressing 'point' through its action"
-sees "push button" point pressed checked
-sees "push button" comma '!pressed' '!checked'
+sees push_button point pressed checked
+sees push_button comma '!pressed' '!checked'
 sees label "NOT run GORVA."
 e2e_a11y press Read "object:property-change:accessible-name=." \
   "object:property-change:accessible-name=run GORVA." ||
   e2e_fail "pressing 'Read' through its action"
 e2e_wait_until 15 e2e_a11y has label "run GORVA." || e2e_fail "'run GORVA.' cannot be read after Read"
 sees label "."
-sees "push button" point pressed checked
+sees push_button point pressed checked
 
 # Typed keys still pass the entry box's filter: with the point in force the comma is
 # refused.

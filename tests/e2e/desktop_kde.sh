@@ -1,12 +1,14 @@
 #!/bin/bash
 # KDE Plasma's formats setting followed live: the [Formats] group of plasma-localerc written
-# with KDE's own kwriteconfig5 (which replaces the file by rename, as System Settings >
-# Region & Language does). LC_NUMERIC wins over LANG; once it is deleted, LANG counts again;
+# with KDE's own config writer (which replaces the file by rename, as System Settings >
+# Region & Language does): kwriteconfig6 of Plasma 6 where it is installed, else Plasma 5's
+# kwriteconfig5. LC_NUMERIC wins over LANG; once it is deleted, LANG counts again;
 # without the file the environment's locale is in force. The program prints nothing.
 source "$(dirname "$0")/lib.sh"
 e2e_init_session_bus "$@"
-command -v kwriteconfig5 >/dev/null || e2e_fail "kwriteconfig5 is missing (package libkf5config-bin)"
-formats() { kwriteconfig5 --file plasma-localerc --group Formats "$@" || e2e_fail "kwriteconfig5 $*"; }
+kwriteconfig=$(command -v kwriteconfig6 || command -v kwriteconfig5) ||
+  e2e_fail "kwriteconfig6 and kwriteconfig5 are missing (package libkf6config-bin or libkf5config-bin)"
+formats() { "$kwriteconfig" --file plasma-localerc --group Formats "$@" || e2e_fail "$kwriteconfig $*"; }
 
 e2e_start_x
 e2e_start_program LANG=en_US.UTF-8 XDG_CURRENT_DESKTOP=KDE
@@ -14,7 +16,7 @@ win=$(e2e_wait_main_window) || exit 1
 e2e_wait_symbol "$win" "." "at start (the environment's locale)"
 
 formats --key LANG de_DE.UTF-8
-[[ -f "$XDG_CONFIG_HOME/plasma-localerc" ]] || e2e_fail "kwriteconfig5 wrote no $XDG_CONFIG_HOME/plasma-localerc"
+[[ -f "$XDG_CONFIG_HOME/plasma-localerc" ]] || e2e_fail "$kwriteconfig wrote no $XDG_CONFIG_HOME/plasma-localerc"
 e2e_wait_symbol "$win" "," "[Formats] LANG=de_DE.UTF-8"
 formats --key LC_NUMERIC en_US.UTF-8
 e2e_wait_symbol "$win" "." "[Formats] LC_NUMERIC=en_US.UTF-8 beside LANG=de_DE.UTF-8"
