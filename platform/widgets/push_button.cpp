@@ -2,9 +2,12 @@
 
 #include <QKeyEvent>
 
+#include "platform/widgets/accessible.h"
+
 namespace platform {
 
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
+  InstallAccessibleFactory();
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);

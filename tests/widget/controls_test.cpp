@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "dec_symbol_guard.h"
 #include "platform/edit_limit.h"
 #include "platform/widgets/edit.h"
 #include "platform/widgets/label.h"
@@ -155,6 +156,8 @@ void PasteBy(Road road, QLineEdit* box, const QString& text) {
 }  // namespace
 
 TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
+  // With the point in force, Edit1's key filter admits every text here.
+  DecSymbolGuard symbol('.');
   ShowAndActivate();
   const QString over(static_cast<int>(platform::kEditMaxLength) + 100, QLatin1Char('9'));
   const struct {
