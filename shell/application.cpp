@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "base/exceptions.h"
 #include "shell/help_window.h"
@@ -40,10 +44,14 @@ std::string MessageOf(const std::exception& error) {
   return error.what();
 }
 
+// The message box for an error. It always fits the screen: the toolkit wraps a long message
+// but lets the box grow as tall as the text, OK out of sight; here a message taller than
+// the screen can show is cut, at a word where it has one, and ends in an ellipsis. Ctrl+C
+// still copies the whole message.
 class ErrorBox : public QMessageBox {
  public:
   ErrorBox(const QString& caption, const QString& text)
-      : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok) {
+      : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok), message_(text) {
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
   }
@@ -54,7 +62,7 @@ class ErrorBox : public QMessageBox {
   void keyPressEvent(QKeyEvent* event) override {
     if (event->matches(QKeySequence::Copy)) {
       const QString dashes = QStringLiteral("---------------------------\n");
-      QString copied = dashes + windowTitle() + u'\n' + dashes + text() + u'\n' + dashes;
+      QString copied = dashes + windowTitle() + u'\n' + dashes + message_ + u'\n' + dashes;
       for (const QAbstractButton* b : buttons()) copied += DrawnCaption(b->text()) + u'\n';
       copied += dashes;
       QGuiApplication::clipboard()->setText(copied);
@@ -63,6 +71,70 @@ class ErrorBox : public QMessageBox {
     }
     QMessageBox::keyPressEvent(event);
   }
+
+  // The toolkit sizes the box to its text as it shows it; then it is fitted to the screen.
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    FitScreen();
+  }
+
+ private:
+  // The room for the window manager's frame: what it has told, or else a title bar and
+  // thin borders.
+  QMargins Frame() const {
+    const int border = 4;
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight) + border;
+    QMargins known = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return {std::max(known.left(), border), std::max(known.top(), title), std::max(known.right(), border),
+            std::max(known.bottom(), border)};
+  }
+
+  // The first `length` characters of the message, cut back to the end of a word when the
+  // cut falls inside one that began earlier, with an ellipsis.
+  QString Shortened(qsizetype length) const {
+    QString shown = message_.left(length);
+    const auto blank = [](QChar c) { return c.isSpace(); };
+    if (length < message_.size() && !blank(message_[length]) && !shown.isEmpty() && !blank(shown.back())) {
+      const auto last = std::find_if(shown.crbegin(), shown.crend(), blank);
+      if (last != shown.crend()) shown.truncate(static_cast<qsizetype>(shown.crend() - last));
+    }
+    while (!shown.isEmpty() && blank(shown.back())) shown.chop(1);
+    return shown + QChar(0x2026);
+  }
+
+  void FitScreen() {
+    const QScreen* shown_on = screen();
+    if (!shown_on) return;
+    const QRect room = shown_on->availableGeometry() - Frame();
+    const auto fits = [&] { return height() <= room.height() && width() <= room.width(); };
+    if (!fits()) {
+      // The longest beginning of the message that fits, found by halving.
+      qsizetype low = 0;
+      qsizetype high = message_.size();
+      while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        setText(Shortened(mid));
+        if (fits()) {
+          low = mid;
+        } else {
+          high = mid - 1;
+        }
+      }
+      setText(Shortened(low));
+    }
+    // Placed for its first size: keep the box and its frame on the screen.
+    const QMargins frame = Frame();
+    const QRect outer = geometry() + frame;
+    const QRect screen_room = shown_on->availableGeometry();
+    const QPoint to(std::clamp(outer.left(), screen_room.left(),
+                               std::max(screen_room.left(), screen_room.right() - outer.width() + 1)),
+                    std::clamp(outer.top(), screen_room.top(),
+                               std::max(screen_room.top(), screen_room.bottom() - outer.height() + 1)));
+    // move() places the frame as far as it is known; pos() tells how far that is.
+    if (to != outer.topLeft()) move(to + QPoint(frame.left(), frame.top()) - (geometry().topLeft() - pos()));
+  }
+
+  QString message_;
 };
 
 // Ends the message loop once the main window has closed, even while other windows of the

@@ -6,7 +6,11 @@
 //   shows only a picture), else its caption as drawn; its one action, press, clicks it as
 //   the mouse does;
 // - a label is static text named by its caption as drawn;
-// - a group box is a grouping named by its caption as drawn.
+// - a group box is a grouping named by its caption as drawn;
+// - a push button is a button named by its caption as drawn; its press action clicks it as
+//   the mouse does, so nothing happens while another window is modal;
+// - an edit box is editable text whose writes (insert, delete, replace, set the contents)
+//   go in as a paste of that text at that place would, key filter included.
 //
 // The widgets raise the events themselves (accessible_events.h): a name change when a
 // caption changes, a state change for every speed button whose pressed state changes.

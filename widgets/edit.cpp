@@ -1,14 +1,30 @@
 #include "widgets/edit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QValidator>
 #include <algorithm>
 
 #include "base/edit_limit.h"
 #include "text/codepage.h"
+#include "widgets/beep.h"
 
 namespace platform {
 namespace {
+
+bool IsBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0); }
+
+// The Windows-1252 character that typing this one would deliver ("?" where it has none).
+char TypedByte(char32_t ch) {
+  const auto byte = UnicodeToCp1252(ch);
+  return byte ? static_cast<char>(*byte) : '?';
+}
 
 // Keeps a box to one line. The line control asks a validator after every change of the
 // text, whatever made it: typing, paste through any road, a drop, the program's own
@@ -20,10 +36,7 @@ class SingleLineValidator : public QValidator {
   using QValidator::QValidator;
 
   State validate(QString& input, int& pos) const override {
-    const auto is_break = [](QChar c) {
-      return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0);
-    };
-    auto first = std::find_if(input.cbegin(), input.cend(), is_break);
+    auto first = std::find_if(input.cbegin(), input.cend(), IsBreak);
     if (first == input.cend()) return Acceptable;
     const auto cut = static_cast<int>(first - input.cbegin());
     if (pos > cut) {
@@ -31,7 +44,7 @@ class SingleLineValidator : public QValidator {
       pos = cut;
     }
     // Whatever still follows a break could not have come with one insertion: drop it too.
-    first = std::find_if(input.cbegin(), input.cend(), is_break);
+    first = std::find_if(input.cbegin(), input.cend(), IsBreak);
     if (first != input.cend()) input.truncate(static_cast<int>(first - input.cbegin()));
     if (pos > input.size()) pos = static_cast<int>(input.size());
     return Acceptable;
@@ -47,6 +60,46 @@ Edit::Edit(QWidget* parent) : QLineEdit(parent) {
 
 void Edit::SetText(const QString& text) {
   if (text != this->text()) setText(text);
+}
+
+QString Edit::Insertable(int start, int end, const QString& text) const {
+  QString piece = text;
+  const auto first = std::find_if(piece.cbegin(), piece.cend(), IsBreak);
+  piece.truncate(static_cast<qsizetype>(first - piece.cbegin()));
+  const qsizetype room = maxLength() - (this->text().size() - (end - start));
+  piece.truncate(std::max<qsizetype>(room, 0));
+  // A cut between the halves of a surrogate pair would leave half a character.
+  if (!piece.isEmpty() && piece.back().isHighSurrogate()) piece.chop(1);
+  return piece;
+}
+
+bool Edit::Admits(int, int, const QString&) { return true; }
+
+QRect Edit::CharacterRect(int offset) const {
+  const QString all = text();
+  if (offset < 0 || offset >= all.size()) return {};
+  const QFontMetrics metrics(font());
+  // The caret's rectangle is centred on the caret, which stands after the text before it.
+  const QRect caret = cursorRect();
+  const int origin = caret.center().x() - metrics.horizontalAdvance(all.left(cursorPosition()));
+  return {origin + metrics.horizontalAdvance(all.left(offset)), caret.top(),
+          metrics.horizontalAdvance(all.mid(offset, 1)), caret.height()};
+}
+
+bool Edit::PasteAt(int start, int end, const QString& text) {
+  const auto size = static_cast<int>(this->text().size());
+  start = std::clamp(start, 0, size);
+  end = std::clamp(end, start, size);
+  const QString piece = Insertable(start, end, text);
+  if (!Admits(start, end, piece)) return false;
+  if (start == end) {
+    deselect();
+    setCursorPosition(start);
+  } else {
+    setSelection(start, end - start);
+  }
+  insert(piece);  // in place of the selection, as one step of the undo history
+  return true;
 }
 
 std::optional<char> TypedCharacter(const QKeyEvent& event) {
@@ -97,8 +150,7 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
     // the handler on its own and goes in on its own, so that the handler sees the ones
     // before it in the box.
     for (const uint ch : text) {
-      const auto byte = UnicodeToCp1252(static_cast<char32_t>(ch));
-      char key = byte ? static_cast<char>(*byte) : '?';
+      char key = TypedByte(static_cast<char32_t>(ch));
       on_key_press_(key);
       if (key != '\0') insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1));
     }
@@ -115,7 +167,92 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
       }
     }
   }
+  // The paste keys that type no character (Shift+Insert, the Paste key).
+  if (on_key_press_ && event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly()) PasteFrom(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
   Edit::keyPressEvent(event);
+}
+
+void KeyPressEdit::PasteFrom(QClipboard::Mode mode) {
+  const QString clip = QGuiApplication::clipboard()->text(mode);
+  if (hasSelectedText()) {
+    PasteAt(selectionStart(), selectionEnd(), clip);
+  } else if (!clip.isEmpty()) {
+    PasteAt(cursorPosition(), cursorPosition(), clip);
+  }
+}
+
+void KeyPressEdit::contextMenuEvent(QContextMenuEvent* event) {
+  if (!on_key_press_) {
+    Edit::contextMenuEvent(event);
+    return;
+  }
+  // The toolkit's own menu, its Paste going the filtered way.
+  QMenu* menu = createStandardContextMenu();
+  const QString paste_text = QCoreApplication::translate("QLineEdit", "&Paste");
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(paste_text))
+      continue;
+    QObject::disconnect(action, nullptr, this, nullptr);
+    connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+  event->accept();
+}
+
+void KeyPressEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection where the press put the caret.
+  if (on_key_press_ && event->button() == Qt::MiddleButton && !isReadOnly() &&
+      QGuiApplication::clipboard()->supportsSelection()) {
+    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    PasteAt(cursorPosition(), cursorPosition(), clip);
+    event->accept();
+    return;
+  }
+  Edit::mouseReleaseEvent(event);
+}
+
+void KeyPressEdit::dropEvent(QDropEvent* event) {
+  const QString dropped = event->mimeData()->text();
+  const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction;
+  if (on_key_press_ && !dropped.isNull() && !isReadOnly() && !own_move) {
+    const int at = cursorPositionAt(event->position().toPoint());
+    if (!Admits(at, at, Insertable(at, at, dropped))) {
+      event->ignore();
+      update();
+      return;
+    }
+  }
+  Edit::dropEvent(event);
+}
+
+bool KeyPressEdit::Admits(int start, int end, const QString& text) {
+  if (!on_key_press_) return true;
+  const QString before = this->text();
+  struct Unstage {
+    std::optional<QString>& staged;
+    ~Unstage() { staged.reset(); }
+  } unstage{staged_};
+  QString typed;  // the characters offered and admitted so far
+  for (const char32_t ch : text.toUcs4()) {
+    // The first character is typed over the selection, which is still there; the later ones
+    // after those before them.
+    staged_ = typed.isEmpty() ? before : before.left(start) + typed + before.mid(end);
+    const char offered = TypedByte(ch);
+    char key = offered;
+    on_key_press_(key);
+    if (key == '\0') return false;  // the handler has beeped
+    if (offered == '\b') {
+      Beep();
+      return false;
+    }
+    typed += QString::fromUcs4(&ch, 1);
+  }
+  return true;
 }
 
 }  // namespace platform

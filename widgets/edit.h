@@ -2,12 +2,15 @@
 // OnKeyPress handler, every typed character handed to that handler before the box sees it.
 //
 // Like a single-line box of the original platform, a box never holds a line break or a
-// 0x00 byte: text that arrives by paste, drag and drop or middle click is cut at its first
-// CR or LF, and any text at its first 0x00. A box holds at most platform::kEditMaxLength
-// characters (base/edit_limit.h); longer texts are cut there, whichever way they come.
+// 0x00 byte: text that arrives by paste, drag and drop, middle click or a screen reader is
+// cut at its first CR or LF, and any text at its first 0x00. A box holds at most
+// platform::kEditMaxLength characters (base/edit_limit.h); longer texts are cut there,
+// whichever way they come.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -24,6 +27,32 @@ class Edit : public QLineEdit {
   // Replaces the text. Writing the text the box already holds changes nothing: caret,
   // selection and undo history stay as they are.
   void SetText(const QString& text);
+
+  // The box's text as its key-press handler sees it: what the box holds, or, while an
+  // inserted text is weighed character by character, what it would hold just before the
+  // character in question.
+  QString Contents() const { return staged_ ? *staged_ : text(); }
+
+  // Puts `text` in place of the characters from `start` to `end` (UTF-16 offsets; equal
+  // offsets insert) as a paste at that place does: the text is cut at its first line break
+  // and where the box is full, and the box's other characters stay. A box with rules of
+  // its own may refuse the whole text, and then nothing changes. True when the text went in.
+  bool PasteAt(int start, int end, const QString& text);
+
+  // Where the character at `offset` is drawn, in the box's coordinates; empty past the end.
+  QRect CharacterRect(int offset) const;
+
+ protected:
+  // What of `text` would go in between `start` and `end`: cut at its first line break and
+  // to the room left once those characters are gone.
+  QString Insertable(int start, int end, const QString& text) const;
+
+  // Whether the (already cut) text may go in between `start` and `end`. Every text may,
+  // unless a box has rules of its own.
+  virtual bool Admits(int start, int end, const QString& text);
+
+  // Set while an insertion is weighed; see Contents().
+  std::optional<QString> staged_;
 };
 
 // The character that a key event types, as the Windows-1252 character that Windows would
@@ -40,8 +69,15 @@ std::optional<char> TypedCharacter(const QKeyEvent& event);
 // character by reference: left alone, the box receives the key as it came (Backspace
 // deletes, Ctrl+V pastes); set to 0, the key does nothing at all. Keys that type no
 // character reach the box without the handler. The box takes no input-method text, which
-// would bypass the handler; text that arrives by the context menu, middle-click paste or
-// drag and drop is not filtered (but cut as in every box).
+// would bypass the handler.
+//
+// Text that arrives any other way (the paste key, the context menu, middle click, a drop, a
+// screen reader's write) obeys the same handler: once cut as in every box, each of its
+// characters in turn is offered to the handler as if typed at that place, with the box's
+// text staged as it would stand at that moment (see Contents()). If the handler refuses
+// one, the whole text is refused: the box stays as it was and the beep sounds once (the
+// handler's own). A backspace in such a text is refused too, since typed it would delete.
+// Moving a selection by dragging it within the box brings nothing new and is not asked.
 class KeyPressEdit : public Edit {
   Q_OBJECT
 
@@ -54,8 +90,15 @@ class KeyPressEdit : public Edit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool Admits(int start, int end, const QString& text) override;
 
  private:
+  // A paste of the clipboard's text in place of the selection, or at the caret.
+  void PasteFrom(QClipboard::Mode mode);
+
   KeyPressHandler on_key_press_;
 };
 

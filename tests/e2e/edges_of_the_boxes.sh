@@ -1,8 +1,9 @@
 #!/bin/bash
 # What can enter the boxes on a real X server, whatever the user or a file throws at them:
-# Ctrl+Backspace types a control code that the entry's filter refuses with one beep; a
-# pasted text with line breaks or a data line too long for a box cannot change the data
-# file's lines nor freeze the window; the longest entry is saved and read back whole.
+# Ctrl+Backspace types a control code that the entry's filter refuses with one beep, and so
+# is a middle-clicked text that typing could not make; a pasted text with line breaks or a
+# data line too long for a box cannot change the data file's lines nor freeze the window;
+# the longest entry is saved and read back whole.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_x
@@ -52,6 +53,15 @@ printf '12.5\r\n; x\r\n9 , 8\n' | xclip -selection primary
 middle_click "${edit1[@]}"
 e2e_expect_eq "$(saved_line)" $'12.5 , 12.5\r' "the data line after a middle-click paste"
 e2e_expect_eq "$(wc -l <"$file" | tr -d ' ')" 6 "lines in the file"
+
+# A data line of two numbers, middle-clicked into the entry: typed, its comma would be
+# refused, so the whole text is, with one beep, and the entry keeps what it held. (Saved,
+# it would have made a data line that reads back as a comment.)
+printf '1,5;2,5' | xclip -selection primary
+middle_click "${edit1[@]}"
+e2e_wait_until 15 test "$(bell_count)" -eq 2 || e2e_fail "$(bell_count) bells after the middle click"
+e2e_expect_eq "$(saved_line)" $'12.5 , 12.5\r' "the data line after a refused middle click"
+e2e_expect_eq "$(bell_count)" 2 "bells after the refused middle click and Save"
 
 # The same into the other boxes: each holds the first line only.
 for box in edit5 edit2 edit3; do

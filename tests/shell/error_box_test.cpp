@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <csignal>
 #include <string>
@@ -103,6 +104,51 @@ TEST(ErrorBox, CtrlCCopiesCaptionTextAndButtonInTheWindowsLayout) {
             "---------------------------\n"
             "OK\n"
             "---------------------------\n");
+}
+
+// A message far larger than the screen: the box is cut to the screen, OK on it, the words
+// that are shown as they were, and Enter or Escape close it.
+TEST(ErrorBox, AMessageLargerThanTheScreenIsCutToFitIt) {
+  QString with_blanks;
+  for (int i = 0; with_blanks.size() < 32767; ++i) with_blanks += QStringLiteral("word%1 ").arg(i);
+  with_blanks.truncate(32767);
+  const QString without_blanks(32767, QLatin1Char('8'));
+  const struct {
+    const char* what;
+    QString message;
+    Qt::Key closing_key;
+  } cases[] = {
+      {"with blanks", with_blanks, Qt::Key_Return},
+      {"without blanks", without_blanks, Qt::Key_Escape},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool closed_by_key = false;
+    BoxWatch watch([&](QMessageBox& box) {
+      const QRect screen = box.screen()->availableGeometry();
+      EXPECT_TRUE(screen.contains(box.frameGeometry())) << "frame " << box.frameGeometry().height();
+      QAbstractButton* ok = box.button(QMessageBox::Ok);
+      EXPECT_TRUE(ok != nullptr && ok->isVisible());
+      if (ok) {
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+      }
+      const QString shown = box.text();
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+      const QString kept = shown.chopped(1);
+      EXPECT_FALSE(kept.isEmpty());
+      EXPECT_TRUE(c.message.startsWith(kept));
+      // Cut after a whole word where the message has blanks.
+      if (c.message.contains(u' ')) {
+        EXPECT_EQ(c.message.at(kept.size()), QLatin1Char(' ')) << kept.right(20).toStdString();
+      }
+      QTest::keyClick(FocusOrBox(box), c.closing_key);
+      closed_by_key = !box.isVisible();
+      return true;
+    });
+    Application->ReportError(platform::Exception(platform::FromQString(c.message)));
+    ASSERT_TRUE(watch.seen);
+    EXPECT_TRUE(closed_by_key);
+  }
 }
 
 TEST(ErrorBox, ASettingsChangeIsAppliedWhileTheBoxIsOpen) {

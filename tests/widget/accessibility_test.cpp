@@ -6,13 +6,20 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/edit_limit.h"
 #include "dec_symbol_guard.h"
 #include "widgets/speed_button.h"
 #include "window_fixture.h"
@@ -280,4 +287,155 @@ TEST_F(AccessibilityTest, PressActionDoesNothingWhileAModalBoxBlocksTheWindow) {
   Press("point");
   EXPECT_EQ(Checked(), std::vector<std::string>{"point"});
   EXPECT_EQ(DecSymbol, '.');
+}
+
+namespace {
+
+// A screen reader's write into an edit box, and the paste that it must equal: the same
+// text put in place of the same characters.
+enum class Write { Insert, Replace, Value, Delete };
+
+struct WriteCase {
+  const char* what;
+  const char* box;
+  char symbol;
+  QString before;
+  Write write;
+  int start, end;  // Insert: at start; Replace, Delete: start to end; Value: the whole text
+  QString text;
+  QString after;
+  int beeps;
+};
+
+}  // namespace
+
+TEST_F(AccessibilityTest, TextWritesGoInAsAPasteAtThatPlaceDoes) {
+  const QString full(static_cast<int>(platform::kEditMaxLength), QLatin1Char('7'));
+  const QString nearly_full = full.left(full.size() - 3);
+  const WriteCase cases[] = {
+      {"a line break cuts the text, not the box", "Edit2", ',', QStringLiteral("123456"), Write::Insert, 2, 2,
+       QStringLiteral("X\nY"), QStringLiteral("12X3456"), 0},
+      {"a full box takes nothing and keeps all", "Edit2", ',', full, Write::Insert, 5, 5,
+       QStringLiteral("0123456789"), full, 0},
+      {"a nearly full box takes what has room", "Edit3", ',', nearly_full, Write::Insert,
+       static_cast<int>(nearly_full.size()), static_cast<int>(nearly_full.size()), QStringLiteral("abcdef"),
+       nearly_full + QStringLiteral("abc"), 0},
+      {"the contents, cut at a line break", "Edit5", ',', QStringLiteral("ab"), Write::Value, 0, 0,
+       QStringLiteral("1\r\n2"), QStringLiteral("1"), 0},
+      {"a range replaced", "Edit4", ',', QStringLiteral("SUM"), Write::Replace, 1, 2, QStringLiteral("x\ty"),
+       QStringLiteral("Sx\tyM"), 0},
+      {"a range deleted", "Edit4", ',', QStringLiteral("SUM"), Write::Delete, 0, 1, QString(),
+       QStringLiteral("UM"), 0},
+      // The entry's key filter: a write that typing would not make is refused whole.
+      {"the data line into the entry", "Edit1", ',', QString(), Write::Value, 0, 0, QStringLiteral("1,5;2,5"),
+       QString(), 1},
+      {"the data line inserted", "Edit1", ',', QStringLiteral("7"), Write::Insert, 1, 1,
+       QStringLiteral("1,5;2,5"), QStringLiteral("7"), 1},
+      {"a number into the entry", "Edit1", ',', QString(), Write::Value, 0, 0, QStringLiteral("-12,5"),
+       QStringLiteral("-12,5"), 0},
+      {"a second symbol", "Edit1", ',', QStringLiteral("1,5"), Write::Insert, 1, 1, QStringLiteral(","),
+       QStringLiteral("1,5"), 1},
+      {"new contents over the symbol, symbol first", "Edit1", ',', QStringLiteral("1,5"), Write::Replace, 0,
+       3, QStringLiteral(",5"), QStringLiteral("1,5"), 1},
+      {"new contents over the symbol", "Edit1", ',', QStringLiteral("1,5"), Write::Value, 0, 0,
+       QStringLiteral("2,5"), QStringLiteral("2,5"), 0},
+      {"the symbol deleted", "Edit1", ',', QStringLiteral("1,5"), Write::Delete, 1, 2, QString(),
+       QStringLiteral("15"), 0},
+  };
+  ShowAndActivate();
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecSymbolGuard symbol(c.symbol);
+    auto* box = Control<QLineEdit>(c.box);
+    box->setFocus();
+    const int start = c.write == Write::Value ? 0 : c.start;
+    const int end = c.write == Write::Value    ? static_cast<int>(c.before.size())
+                    : c.write == Write::Insert ? c.start
+                                               : c.end;
+
+    // The paste, from the keyboard, of the same text in place of the same characters.
+    box->setText(c.before);
+    box->setSelection(start, end - start);
+    if (start == end) box->setCursorPosition(start);
+    beeps = 0;
+    if (c.write == Write::Delete) {
+      QTest::keyClick(box, Qt::Key_Delete);
+    } else {
+      QGuiApplication::clipboard()->setText(c.text);
+      QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(box->text(), c.after) << "pasted";
+    EXPECT_EQ(beeps, c.beeps) << "pasted";
+
+    // The same through the box's accessible interface.
+    box->setText(c.before);
+    box->end(false);
+    beeps = 0;
+    QAccessibleInterface* iface = Interface(c.box);
+    QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    switch (c.write) {
+      case Write::Insert:
+        editable->insertText(c.start, c.text);
+        break;
+      case Write::Replace:
+        editable->replaceText(c.start, c.end, c.text);
+        break;
+      case Write::Value:
+        iface->setText(QAccessible::Value, c.text);
+        break;
+      case Write::Delete:
+        editable->deleteText(c.start, c.end);
+        break;
+    }
+    EXPECT_EQ(box->text(), c.after) << "written";
+    EXPECT_EQ(beeps, c.beeps) << "written";
+  }
+}
+
+TEST_F(AccessibilityTest, ButtonPressesRunNothingWhileTheErrorBoxIsOpen) {
+  DecSymbolGuard symbol(',');
+  ShowAndActivate();
+  const auto press = [this](const char* name) {
+    QAccessibleActionInterface* actions = Interface(name)->actionInterface();
+    ASSERT_NE(actions, nullptr) << name;
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction())) << name;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+  };
+  window.SetText(EditId::Edit1, "1,5");
+  window.SetText(EditId::Edit2, "x");  // no number: ADD reports it in the error box
+  // Every error box that opens is counted; once the presses have had time to click, each
+  // is closed with OK, so that boxes stacked by a failing build close too.
+  std::set<QMessageBox*> boxes;
+  QElapsedTimer since_presses;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      boxes.insert(box);
+      if (!since_presses.isValid()) {
+        since_presses.start();
+        for (int i = 0; i < 20; ++i) {
+          press("Button4");  // ADD
+          press("Convert");
+        }
+      }
+      // Long enough for a click that a press would have started, animated or not.
+      if (since_presses.elapsed() > 300) box->button(QMessageBox::Ok)->click();
+    }
+  });
+  watch.start(10);
+  press("Button4");
+  // The click comes from the event loop; each box runs its own loop until it closes.
+  for (int i = 0; i < 100 && !since_presses.isValid(); ++i) QTest::qWait(20);
+  watch.stop();
+  ASSERT_TRUE(since_presses.isValid()) << "no error box";
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(window.Text(EditId::Edit1), "1,5") << "Convert ran under the box";
+
+  // With the box closed, a press clicks.
+  press("Convert");
+  for (int i = 0; i < 50 && window.Text(EditId::Edit1) != "1.5"; ++i) QTest::qWait(20);
+  EXPECT_EQ(window.Text(EditId::Edit1), "1.5");
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/edit_limit.h"
+#include "dec_symbol_guard.h"
 #include "widgets/edit.h"
 #include "widgets/label.h"
 #include "window_fixture.h"
@@ -157,6 +158,8 @@ void PasteBy(Road road, QLineEdit* box, const QString& text) {
 }  // namespace
 
 TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
+  // With the point in force, Edit1's key filter admits every text here.
+  DecSymbolGuard symbol('.');
   ShowAndActivate();
   const QString over(static_cast<int>(platform::kEditMaxLength) + 100, QLatin1Char('9'));
   const struct {

@@ -1,9 +1,13 @@
 // Typing into the number entry Edit1: which keys type which character, the key filter
 // through the real box, and the keys and roads that bypass it.
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -213,4 +217,96 @@ TEST_F(Edit1Filter, KeysThatTypeNothingReachTheBoxUnfiltered) {
   Type(edit1, {Qt::Key_Tab, QStringLiteral("\t")});
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Convert"));
   EXPECT_EQ(beeps, 0);
+}
+
+namespace {
+
+// The roads by which text reaches the entry without being typed (middle click needs a
+// selection clipboard, which the offscreen platform lacks; the end-to-end tests take it).
+enum class Road { PasteKey, ContextMenu, Drop };
+
+void Deliver(Road road, QLineEdit* box, const QString& text) {
+  switch (road) {
+    case Road::PasteKey:  // Shift+Insert types no character
+      QGuiApplication::clipboard()->setText(text);
+      QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+      break;
+    case Road::ContextMenu: {  // the menu that the right button opens, and its Paste
+      QGuiApplication::clipboard()->setText(text);
+      const QPoint at = box->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+      QApplication::sendEvent(box, &event);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      QAction* paste = nullptr;
+      for (QAction* action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Paste"))) paste = action;
+      ASSERT_NE(paste, nullptr);
+      paste->trigger();
+      menu->close();
+      break;
+    }
+    case Road::Drop: {  // dropped where the caret stands
+      QPoint at(0, box->height() / 2);
+      while (at.x() < box->width() && box->cursorPositionAt(at) != box->cursorPosition()) at.rx()++;
+      ASSERT_LT(at.x(), box->width());
+      QMimeData data;
+      data.setText(text);
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &move);
+      QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &drop);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// Text that arrives by any road but a key goes in only if every one of its characters,
+// typed in turn at that place, would pass the filter; else nothing changes and the beep
+// sounds once.
+TEST_F(Edit1Filter, TextFromOtherRoadsGoesInOnlyIfTypingItWould) {
+  const struct {
+    const char* what;
+    char symbol;
+    const char* before;
+    int select_from, select_length;  // -1: no selection, caret at the end
+    QString text;
+    const char* after;  // the box unchanged when refused, which beeps once
+  } cases[] = {
+      {"the data line of two numbers", ',', "", -1, 0, QStringLiteral("1,5;2,5"), ""},
+      {"a negative number", ',', "", -1, 0, QStringLiteral("-12,5"), "-12,5"},
+      {"after what the box holds", ',', "7", -1, 0, QStringLiteral("-12,5"), "7-12,5"},
+      {"a second symbol within the text", ',', "", -1, 0, QStringLiteral("1,2,3"), ""},
+      {"a symbol when the box has one", ',', "1,5", -1, 0, QStringLiteral(",5"), "1,5"},
+      {"the point when the comma is in force", ',', "12", -1, 0, QStringLiteral("3.4"), "12"},
+      {"the point in force", '.', "", -1, 0, QStringLiteral("3.4"), "3.4"},
+      {"a blank", ',', "", -1, 0, QStringLiteral("1 5"), ""},
+      {"a backspace, which typed would delete", ',', "12", -1, 0, QStringLiteral("3\b4"), "12"},
+      {"outside Windows-1252", ',', "12", -1, 0, QString(QChar(0x3A9)), "12"},
+      {"the part before a line break only", ',', "", -1, 0, QStringLiteral("1,5\r\n;x"), "1,5"},
+      // Over a selection the first character still sees the whole box, as when typed.
+      {"over a selection holding the symbol", ',', "1,5", 0, 3, QStringLiteral(",2"), "1,5"},
+      {"over a selection, the symbol second", ',', "1,5", 0, 3, QStringLiteral("2,5"), "2,5"},
+  };
+  for (const Road road : {Road::PasteKey, Road::ContextMenu, Road::Drop}) {
+    for (const auto& c : cases) {
+      if (road == Road::Drop && c.select_from >= 0) continue;  // a drop goes where it falls
+      SCOPED_TRACE(testing::Message() << "road " << static_cast<int>(road) << ": " << c.what);
+      DecSymbolGuard symbol(c.symbol);
+      window.SetText(EditId::Edit1, c.before);
+      if (c.select_from >= 0) {
+        edit1->setSelection(c.select_from, c.select_length);
+      } else {
+        edit1->end(false);
+      }
+      beeps = 0;
+      Deliver(road, edit1, c.text);
+      EXPECT_EQ(window.Text(EditId::Edit1), c.after);
+      EXPECT_EQ(beeps, std::string(c.after) == c.before ? 1 : 0);
+    }
+  }
 }

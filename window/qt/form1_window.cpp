@@ -323,7 +323,8 @@ void Form1Window::FirstActivation() {
   if (TForm1* const form = form_) app_.Guard([form] { (form->*kFormActivate)(form); });
 }
 
-std::string Form1Window::Text(EditId box) const { return platform::FromQString(EditOf(box).text()); }
+// While an inserted text is weighed, the key filter sees the box as it would stand.
+std::string Form1Window::Text(EditId box) const { return platform::FromQString(EditOf(box).Contents()); }
 
 void Form1Window::SetText(EditId box, const std::string& text) {
   EditOf(box).SetText(platform::ToQString(text));
