@@ -25,6 +25,9 @@ packages=(
   # the accessibility bus and the screen readers' client library, for the tests; Qt's
   # private headers, with which the widget tests switch accessibility on offscreen
   at-spi2-core python3-pyatspi qt6-base-private-dev
+  # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
+  # platform, and the tools that type into it and fill its clipboard
+  sway xwayland qt6-wayland wtype wl-clipboard
 )
 
 if [ "${CI:-}" = true ]; then
