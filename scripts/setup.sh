@@ -26,8 +26,9 @@ packages=(
   # private headers, with which the widget tests switch accessibility on offscreen
   at-spi2-core python3-pyatspi qt6-base-private-dev
   # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
-  # platform, and the tools that type into it and fill its clipboard
-  sway xwayland qt6-wayland wtype wl-clipboard
+  # platform, the tools that type into it and fill its clipboard, and xhost to let the
+  # tests onto its X server
+  sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
 )
 
 if [ "${CI:-}" = true ]; then

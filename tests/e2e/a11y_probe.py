@@ -8,7 +8,10 @@ Usage: a11y_probe.py PID COMMAND [ARGS...]
                               ROLE<TAB>NAME<TAB>STATES (space-separated)
   has ROLE NAME [STATE...]    an object of that role and name with every STATE; a STATE
                               written !STATE must be absent
-  text NAME                   the contents of the object's text interface
+  text NAME [ROLE]            the contents of the object's text interface (of the object
+                              of that role, where a label has the same name)
+  focus ROLE NAME             gives the object of that role and name the keyboard focus (its
+                              component's grabFocus), as a keyboard user does without a pointer
   press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
                               pairs, listens for those events first and waits until each has
                               come from an object of that name (at the moment of the event)
@@ -125,13 +128,18 @@ def main(argv):
             if all((w[1:] not in have) if w.startswith("!") else (w in have) for w in wanted):
                 return 0
         return 1
-    if command == "text" and len(args) == 1:
-        node = find(app, args[0])
+    if command == "text" and len(args) in (1, 2):
+        node = find(app, *args)
         if node is None:
             return 1
         text = node.queryText()
         print(text.getText(0, text.characterCount))
         return 0
+    if command == "focus" and len(args) == 2:
+        node = find(app, args[1], args[0])
+        if node is None:
+            return 1
+        return 0 if node.queryComponent().grabFocus() else 1
     if command == "press" and args:
         return press(app, args[0], args[1:])
     print(__doc__, file=sys.stderr)
