@@ -406,6 +406,19 @@ e2e_sway_user_prefix() {
     E2E_AS_SWAY_USER=(setpriv --reuid="$E2E_SWAY_USER" --regid="$E2E_SWAY_USER" --init-groups)
 }
 
+# The processes whose real user id is $1, from /proc (procps may be missing).
+e2e_pids_of() {
+  local dir key uid _
+  for dir in /proc/[0-9]*; do
+    while read -r key uid _; do
+      if [[ "$key" == Uid: ]]; then
+        [[ "$uid" == "$1" ]] && echo "${dir#/proc/}"
+        break
+      fi
+    done 2>/dev/null <"$dir/status"
+  done
+}
+
 # Ends what is left of the test user's processes (Xwayland ends a moment after sway), then
 # removes the user.
 e2e_remove_sway_user() {
@@ -413,10 +426,10 @@ e2e_remove_sway_user() {
   local uid pid i
   if uid=$(id -u "$E2E_SWAY_USER" 2>/dev/null); then
     for ((i = 0; i < 50; i++)); do
-      [[ -z "$(pgrep -u "$uid")" ]] && break
+      [[ -z "$(e2e_pids_of "$uid")" ]] && break
       sleep 0.1
     done
-    for pid in $(pgrep -u "$uid"); do
+    for pid in $(e2e_pids_of "$uid"); do
       kill -KILL "$pid" 2>/dev/null
     done
     # Another test's useradd or userdel may hold the password file's lock for a moment.
