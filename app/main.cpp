@@ -29,6 +29,7 @@ int main() {
   }
 
   platform::TApplication app("TarvikProject", display.platform);
+  app.SetDesktopEntry(TARVIK_APP_ID);
   platform::SetUpWidgets(app.QtApp());
 
   std::unique_ptr<Form1Window> window;

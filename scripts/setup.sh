@@ -29,6 +29,10 @@ packages=(
   # the accessibility bus and the screen readers' client library, for the tests; Qt's
   # private headers, with which the widget tests switch accessibility on offscreen
   at-spi2-core python3-pyatspi qt6-base-private-dev
+  # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
+  # platform, the tools that type into it and fill its clipboard, and xhost to let the
+  # tests onto its X server
+  sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
 )
 
 if [ "${CI:-}" = true ]; then

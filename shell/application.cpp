@@ -218,6 +218,10 @@ TApplication::~TApplication() {
 
 QApplication& TApplication::QtApp() { return *impl_->qapp; }
 
+void TApplication::SetDesktopEntry(const std::string& desktop_entry_id) {
+  QGuiApplication::setDesktopFileName(QString::fromStdString(desktop_entry_id));
+}
+
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
 void TApplication::SetHelpFile(const std::string& path) { help_file_ = path; }
 

@@ -30,6 +30,12 @@ class TApplication {
 
   QApplication& QtApp();
 
+  // Names the program by its desktop entry's id (the entry's file name without ".desktop"),
+  // before its first window is made: a native Wayland window carries it as its app id and
+  // an X11 window as its desktop-file hints, by which docks and task switchers find the
+  // entry's name and icon. The window's title and WM_CLASS stay as they are.
+  void SetDesktopEntry(const std::string& desktop_entry_id);
+
   // The title captions every error box; the main window shows it as its icon name.
   void SetTitle(const std::string& title);
   const std::string& Title() const { return title_; }

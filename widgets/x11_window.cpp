@@ -61,4 +61,15 @@ void SetX11Class(QWidget& window, const std::string& instance, const std::string
   xcb_flush(connection);
 }
 
+void SetX11DesktopEntry(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  const QByteArray entry = QGuiApplication::desktopFileName().toUtf8();
+  if (!connection || entry.isEmpty()) return;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_atom_t utf8 = InternAtom(connection, "UTF8_STRING");
+  SetProperty(connection, id, InternAtom(connection, "_GTK_APPLICATION_ID"), utf8, entry);
+  SetProperty(connection, id, InternAtom(connection, "_KDE_NET_WM_DESKTOP_FILE"), utf8, entry);
+  xcb_flush(connection);
+}
+
 }  // namespace platform

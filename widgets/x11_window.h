@@ -17,4 +17,10 @@ void SetX11IconName(QWidget& window, const std::string& name);
 // WM_CLASS: the instance and class names, which desktop entries match.
 void SetX11Class(QWidget& window, const std::string& instance, const std::string& class_name);
 
+// The desktop entry that the window belongs to, the application's desktop file name
+// (QGuiApplication::desktopFileName): _GTK_APPLICATION_ID, which GNOME Shell matches to
+// the entry, and _KDE_NET_WM_DESKTOP_FILE, which KWin reads. Qt 6.4's xcb platform sets
+// neither. Nothing is set while the application has no desktop file name.
+void SetX11DesktopEntry(QWidget& window);
+
 }  // namespace platform

@@ -108,6 +108,10 @@ topic_start=$(sed -n '/^@topic 100 /{n;p;q}' "$help_file" | cut -c1-40)
   # Task bars group the window under the entry: its WM_CLASS is the entry's StartupWMClass.
   wm_class=$(e2e_prop "$win" WM_CLASS)
   e2e_expect_eq "$wm_class" "\"$(key StartupWMClass)\", \"$(key StartupWMClass)\"" "WM_CLASS against StartupWMClass"
+  # GNOME Shell and KWin match it by the entry's own name too.
+  app_id=$(basename "$entry" .desktop)
+  e2e_expect_eq "$(e2e_prop "$win" _GTK_APPLICATION_ID)" "\"$app_id\"" "_GTK_APPLICATION_ID against the entry"
+  e2e_expect_eq "$(e2e_prop "$win" _KDE_NET_WM_DESKTOP_FILE)" "\"$app_id\"" "_KDE_NET_WM_DESKTOP_FILE against the entry"
 
   # "Info" (203,352, 78 by 25) opens the help window with topic 100, titled by that topic.
   e2e_click "$win" 242 364

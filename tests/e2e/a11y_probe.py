@@ -8,10 +8,13 @@ Usage: a11y_probe.py PID COMMAND [ARGS...]
                               ROLE<TAB>NAME<TAB>STATES (space-separated)
   has ROLE NAME [STATE...]    an object of that role and name with every STATE; a STATE
                               written !STATE must be absent. ROLE is the role's constant
-                              as pyatspi names it, without ROLE_ (push_button, label):
+                              as pyatspi names it, without ROLE_ (push_button, label, text):
                               the role itself is compared, not its name, which the
                               releases spell differently ("push button", "button")
-  text NAME                   the contents of the object's text interface
+  text NAME [ROLE]            the contents of the object's text interface (of the object
+                              of that role, where a label has the same name)
+  focus ROLE NAME             gives the object of that role and name the keyboard focus (its
+                              component's grabFocus), as a keyboard user does without a pointer
   press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
                               pairs, listens for those events first and waits until each has
                               come from an object of that name (at the moment of the event)
@@ -52,9 +55,20 @@ def states(node):
     return sorted(s.value_nick for s in node.getState().getStates())
 
 
+class UsageError(Exception):
+    pass
+
+
+def role_of(name):
+    role = getattr(pyatspi, "ROLE_" + name.upper(), None)
+    if not isinstance(role, pyatspi.Role):
+        raise UsageError(f"no role {name!r}")
+    return role
+
+
 def find(app, name, role=None):
     for node in walk(app):
-        if node.name == name and (role is None or node.getRoleName() == role):
+        if node.name == name and (role is None or node.getRole() == role):
             return node
     return None
 
@@ -120,10 +134,7 @@ def main(argv):
             print(f"{node.getRoleName()}\t{node.name}\t{' '.join(states(node))}")
         return 0
     if command == "has" and len(args) >= 2:
-        role = getattr(pyatspi, "ROLE_" + args[0].upper(), None)
-        if not isinstance(role, pyatspi.Role):
-            print(f"no role {args[0]!r}", file=sys.stderr)
-            return 2
+        role = role_of(args[0])
         name, wanted = args[1], args[2:]
         for node in walk(app):
             if node.getRole() != role or node.name != name:
@@ -132,13 +143,18 @@ def main(argv):
             if all((w[1:] not in have) if w.startswith("!") else (w in have) for w in wanted):
                 return 0
         return 1
-    if command == "text" and len(args) == 1:
-        node = find(app, args[0])
+    if command == "text" and len(args) in (1, 2):
+        node = find(app, args[0], role_of(args[1]) if len(args) == 2 else None)
         if node is None:
             return 1
         text = node.queryText()
         print(text.getText(0, text.characterCount))
         return 0
+    if command == "focus" and len(args) == 2:
+        node = find(app, args[1], role_of(args[0]))
+        if node is None:
+            return 1
+        return 0 if node.queryComponent().grabFocus() else 1
     if command == "press" and args:
         return press(app, args[0], args[1:])
     print(__doc__, file=sys.stderr)
@@ -148,6 +164,9 @@ def main(argv):
 if __name__ == "__main__":
     try:
         sys.exit(main(sys.argv))
+    except UsageError as error:
+        print(error, file=sys.stderr)
+        sys.exit(2)
     except Exception as error:  # the bus or the program went away, or does not answer yet
         print(f"AT-SPI: {error}", file=sys.stderr)
         sys.exit(1)

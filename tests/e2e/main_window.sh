@@ -19,6 +19,13 @@ e2e_expect_eq "$(e2e_prop "$win" WM_NAME)" '"Tarvik Demo"' "WM_NAME"
 e2e_expect_eq "$(e2e_prop "$win" WM_ICON_NAME)" '"Tarvik Demo Program"' "WM_ICON_NAME"
 e2e_expect_eq "$(e2e_prop "$win" _NET_WM_ICON_NAME)" '"Tarvik Demo Program"' "_NET_WM_ICON_NAME"
 e2e_expect_eq "$(e2e_prop "$win" WM_CLASS)" '"TarvikProject", "TarvikProject"' "WM_CLASS"
+# The desktop entry it belongs to, by the name of the entry that the build made: what GNOME
+# Shell (_GTK_APPLICATION_ID) and KWin (_KDE_NET_WM_DESKTOP_FILE) match it to.
+entries=("$TARVIK_BUILD_DIR"/packaging/*.desktop)
+[[ ${#entries[@]} -eq 1 && -f "${entries[0]}" ]] || e2e_fail "no single desktop entry in the build: ${entries[*]}"
+app_id=$(basename "${entries[0]}" .desktop)
+e2e_expect_eq "$(e2e_prop "$win" _GTK_APPLICATION_ID)" "\"$app_id\"" "_GTK_APPLICATION_ID"
+e2e_expect_eq "$(e2e_prop "$win" _KDE_NET_WM_DESKTOP_FILE)" "\"$app_id\"" "_KDE_NET_WM_DESKTOP_FILE"
 # A minimise box and no maximise box, asked of the window manager through the Motif hints:
 # functions and decorations both hold "minimise" and lack "maximise". (openbox draws its
 # maximise button whatever the hints say; window managers that honour them show none.)

@@ -297,6 +297,7 @@ void Form1Window::setVisible(bool visible) {
   if (visible) {
     placement_.BeforeShow(*this);
     platform::SetX11Class(*this, kWindowClass, kWindowClass);
+    platform::SetX11DesktopEntry(*this);
     if (!app_.Title().empty()) platform::SetX11IconName(*this, app_.Title());
   }
   QWidget::setVisible(visible);

@@ -1,0 +1,77 @@
+#!/bin/bash
+# The program in a Wayland session, under a real compositor (sway, headless), either way a
+# desktop may start it:
+#
+#   wayland.sh xwayland   DISPLAY set, as in GNOME's and KDE's Wayland sessions: the program
+#                         is an X11 client of the compositor's Xwayland
+#   wayland.sh native     no DISPLAY: the program is a Wayland client of its own
+#
+# The window maps under its title, with the desktop entry's id as its app id natively and
+# WM_CLASS "TarvikProject" through Xwayland. Keys from the compositor's keyboard reach the
+# filtered entry, which admits digits and the point and refuses the rest; Save writes the
+# entry to the data file. Through Xwayland, a Wayland clipboard text with a line break
+# pastes cut at the break. The headless seat has no pointer: focus and presses go through
+# the accessibility interface, as without a mouse.
+source "$(dirname "$0")/lib.sh"
+
+mode=${1:-}
+[[ "$mode" == xwayland || "$mode" == native ]] || e2e_fail "usage: wayland.sh xwayland|native"
+e2e_init_session_bus "$@"
+
+e2e_start_sway
+[[ "$mode" == xwayland ]] && e2e_start_xwayland
+e2e_start_a11y_bus
+e2e_start_program LC_ALL=C.UTF-8
+
+# The window, as the compositor sees it once it has mapped and focused it.
+mapped() {
+  IFS=$'\t' read -r shell app_id class title focused <<<"$(e2e_sway_window "$E2E_PID")" &&
+    [[ "$title" == "Tarvik Demo" && "$focused" == True ]]
+}
+e2e_wait_until 60 mapped ||
+  e2e_fail "no focused window 'Tarvik Demo' of the program; sway's view: '$(e2e_sway_window "$E2E_PID")'"
+if [[ "$mode" == xwayland ]]; then
+  e2e_expect_eq "$shell" xwayland "the window's shell"
+  e2e_expect_eq "$class" TarvikProject "the window's class"
+else
+  # Docks match the window to the desktop entry that the build made by this id.
+  entries=("$TARVIK_BUILD_DIR"/packaging/*.desktop)
+  [[ ${#entries[@]} -eq 1 && -f "${entries[0]}" ]] || e2e_fail "no single desktop entry in the build: ${entries[*]}"
+  e2e_expect_eq "$shell" xdg_shell "the window's shell"
+  e2e_expect_eq "$app_id" "$(basename "${entries[0]}" .desktop)" "the window's app id"
+fi
+
+entry="Enter a Number"
+reads() { [[ "$(e2e_a11y text "$entry" text)" == "$1" ]]; }
+focused() { e2e_a11y has text "$entry" focused; }
+e2e_wait_until 30 e2e_a11y has text "$entry" || e2e_fail "the entry is not in the accessibility tree"
+e2e_a11y focus text "$entry" || e2e_fail "cannot give the entry the focus"
+e2e_wait_until 15 focused || e2e_fail "the entry did not get the focus"
+
+# Keys: the point is the symbol in force (C locale), so the comma and the letters are
+# refused. wtype waits first, so that the program has the new virtual keyboard's key map.
+e2e_wtype -s 500 -d 20 '1x,5.2a'
+e2e_wait_until 15 reads "15.2" || e2e_fail "the entry reads '$(e2e_a11y text "$entry" text)', expected '15.2'"
+
+file="$E2E_WORK/PointCommaTest.TXT"
+saved() { [[ "$(tail -n 1 "$file" 2>/dev/null)" == $'15.2 , 15.2\r' ]]; }
+e2e_a11y press Save || e2e_fail "pressing 'Save' through its action"
+e2e_wait_until 15 saved || e2e_fail "Save wrote '$(tail -n 1 "$file" 2>/dev/null)', expected '15.2 , 15.2'"
+
+if [[ "$mode" == xwayland ]]; then
+  # A Wayland client's clipboard reaches the X11 program through Xwayland; the paste stops
+  # at the line break, as a single-line box takes it. (The filtered entry refuses Ctrl+V
+  # as a typed control code: the paste goes to "User Value".)
+  e2e_wl_copy $'34\n56'
+  e2e_a11y focus text "User Value" || e2e_fail "cannot give 'User Value' the focus"
+  e2e_wait_until 15 e2e_a11y has text "User Value" focused || e2e_fail "'User Value' did not get the focus"
+  e2e_wtype -M ctrl a v -m ctrl
+  pasted() { [[ "$(e2e_a11y text "User Value" text)" == "34" ]]; }
+  e2e_wait_until 15 pasted ||
+    e2e_fail "after the paste 'User Value' reads '$(e2e_a11y text "User Value" text)', expected '34'"
+fi
+
+e2e_a11y press Exit || e2e_fail "pressing 'Exit' through its action"
+e2e_wait_exit 15
+e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
+e2e_expect_silent
