@@ -2,13 +2,11 @@
 // of every box: one line, and no more than the bound, whichever road the text takes.
 #include <QAction>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QTest>
 #include <memory>
@@ -141,15 +139,7 @@ void PasteBy(Road road, QLineEdit* box, const QString& text) {
       QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
       break;
     case Road::Drop: {
-      QMimeData data;
-      data.setText(text);
-      const QPoint at = box->rect().center();
-      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &enter);
-      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &move);
-      QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &drop);
+      DropText(box, box->rect().center(), text);
       break;
     }
   }

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -250,14 +249,7 @@ void Deliver(Road road, QLineEdit* box, const QString& text) {
       QPoint at(0, box->height() / 2);
       while (at.x() < box->width() && box->cursorPositionAt(at) != box->cursorPosition()) at.rx()++;
       ASSERT_LT(at.x(), box->width());
-      QMimeData data;
-      data.setText(text);
-      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &enter);
-      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &move);
-      QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &drop);
+      DropText(box, at, text);
       break;
     }
   }

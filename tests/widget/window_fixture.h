@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -13,6 +15,19 @@
 #include "widgets/beep.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"
+
+// Drags `text` onto `target` and drops it at `at`, as the window system delivers a drop from
+// another program: enter, move, drop.
+inline void DropText(QWidget* target, QPoint at, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
 
 class WindowTest : public ::testing::Test {
  protected:
