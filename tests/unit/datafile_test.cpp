@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/edit_limit.h"
 #include "base/exceptions.h"
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
-#include "base/edit_limit.h"
 #include "datafile/test_seam.h"
 #include "support.h"
 
