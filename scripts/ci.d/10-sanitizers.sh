@@ -20,6 +20,12 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:detect_invalid_pointer_pairs=0"
 export LSAN_OPTIONS="exitcode=86:suppressions=$top/scripts/ci.d/10-sanitizers.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86"
+# Qt 6.8 (Debian 13) asks the desktop portal for its capabilities when the platform's
+# services are made, and leaves the request's watcher allocated when the process ends
+# before the answer comes (always, where no portal runs). A leak report cannot name it:
+# Qt's frames stop the fast unwinder at the library. Here the request is not made, as Qt
+# lets a user choose; the normal run of the suite keeps it.
+export QT_NO_XDG_DESKTOP_PORTAL=1
 
 cd "$build"
 # Instrumented code runs two to three times slower: give each test room for that.

@@ -28,11 +28,13 @@ middle_click() {
     mousemove --sync --window "$win" 1 1
 }
 
-# The data line that Save writes for the entry box as it stands.
+# The data line that Save writes for the entry box as it stands. The click waits behind
+# what the window still has to do: a long paste into the entry weighs every character
+# through the key filter, which takes a while under the sanitizers.
 saved_line() {
   rm -f "$file"
   e2e_click "$win" "${save[@]}"
-  e2e_wait_until 15 test -s "$file" || e2e_fail "Save wrote no file"
+  e2e_wait_until 120 test -s "$file" || e2e_fail "Save wrote no file"
   tail -n 1 "$file"
 }
 
