@@ -57,7 +57,7 @@ std::string FileBlock(const std::string& entry) {
 // Takes an open file description lock of the given kind over the whole file, at once or
 // not at all. Such locks also conflict with other processes' fcntl and lockf locks.
 bool LockWhole(int fd, short type) {
-  struct flock lock {};
+  struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
@@ -72,7 +72,7 @@ bool LockWhole(int fd, short type) {
 // whatever the machine's setting, so that another user's link planted in a shared folder
 // cannot turn Save against the user's own files.
 bool MayFollowLink(int folder, uid_t link_owner) {
-  struct stat st {};
+  struct stat st = {};
   if (::fstat(folder, &st) != 0) return false;
   const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
   return !shared || link_owner == ::geteuid() || link_owner == st.st_uid;
@@ -120,7 +120,7 @@ std::optional<Place> Resolve(const std::string& path) {
     std::string part = std::move(rest.back());
     rest.pop_back();
     const bool last = rest.empty();
-    struct stat checked {};
+    struct stat checked = {};
     if (::fstatat(folder.get(), part.c_str(), &checked, AT_SYMLINK_NOFOLLOW) != 0) {
       // Missing at the end: the file that Save is to create.
       if (errno == ENOENT && last) return Place{std::move(folder), std::move(part)};
@@ -131,7 +131,7 @@ std::optional<Place> Resolve(const std::string& path) {
     if (last && !S_ISLNK(checked.st_mode)) return Place{std::move(folder), std::move(part)};
 
     UniqueFd opened(::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (!opened.valid() || ::fstat(opened.get(), &st) != 0 || st.st_dev != checked.st_dev ||
         st.st_ino != checked.st_ino)
       return std::nullopt;
@@ -241,7 +241,7 @@ class TemporaryFile {
   // Removes the temporary name, if it still names the file made here.
   void RemoveName() {
     if (name_.empty()) return;
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made_.st_dev &&
         st.st_ino == made_.st_ino)
       ::unlinkat(folder_, name_.c_str(), 0);
@@ -251,7 +251,7 @@ class TemporaryFile {
   int folder_;          // the target's folder, held open by the caller's Place
   std::string target_;  // the target's name in it
   std::string name_;    // the temporary file's name in it, once it has one
-  struct stat made_ {};
+  struct stat made_ = {};
   UniqueFd fd_;
 };
 
@@ -259,7 +259,7 @@ class TemporaryFile {
 // from 1 January 1980 00:00:00 to 31 December 2107 23:59:59.
 bool InDosDateRange(time_t mtime) {
   ::tzset();
-  struct tm local {};
+  struct tm local = {};
   if (::localtime_r(&mtime, &local) == nullptr) return false;
   const long year = 1900L + local.tm_year;
   return year >= 1980 && year <= 2107;
@@ -282,7 +282,7 @@ void Save(const std::string& entry) {
                              O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
   mode_t old_mode = 0;
   if (old_file.valid()) {
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(old_file.get(), &st) != 0 || !S_ISREG(st.st_mode)) ThrowCreateError();
     if (!LockWhole(old_file.get(), F_WRLCK)) ThrowCreateError();
     // The permission bits only: a set-user-id, set-group-id or sticky bit that someone put
@@ -307,7 +307,7 @@ std::optional<Fields> ReadBack(std::size_t max_field) {
     if (!place) return std::nullopt;
     const int folder = place->folder.get();
     const char* const name = place->name.c_str();
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         !InDosDateRange(st.st_mtim.tv_sec))
       return std::nullopt;

@@ -20,7 +20,7 @@ std::string UserConfigFile(const char* name) {
 std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return std::nullopt;
-  struct stat st {};
+  struct stat st = {};
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   constexpr std::size_t kLimit = std::size_t{64} * 1024;
   SettingsFileText out;

@@ -29,12 +29,12 @@ void OnSighup(int) {
 }
 
 bool IsDir(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -46,7 +46,7 @@ constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 void InstallHangupPipe() {
   if (g_hangup_pipe[0] >= 0) return;
   if (pipe2(g_hangup_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction sa {};
+  struct sigaction sa = {};
   sa.sa_handler = OnSighup;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;

@@ -22,7 +22,7 @@ std::string FindOnPath(const char* name) {
   for (const std::string_view entry : SplitList(path != nullptr ? path : "/usr/bin:/bin", ':')) {
     // An empty entry is the current folder.
     std::string candidate = (entry.empty() ? std::string(".") : std::string(entry)) + "/" + name;
-    struct stat st {};
+    struct stat st = {};
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
       return candidate;
   }

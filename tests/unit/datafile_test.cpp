@@ -71,7 +71,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     const std::string path = folder + "/" + name;
-    struct stat st {};
+    struct stat st = {};
     ::lstat(path.c_str(), &st);
     if (S_ISREG(st.st_mode))
       entries[name] = "file:" + ReadFile(path);
@@ -100,7 +100,7 @@ long StatusKiB(const std::string& field) {
 }
 
 mode_t ModeOf(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
 }
@@ -327,7 +327,7 @@ TEST(LastDataLine, AGigabyteLineCostsNoMemory) {
     ::close(fd);
   });
   // Peak memory from here on: writing 5 resets the peak to the current size.
-  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  std::ofstream("/proc/self/clear_refs") << "5";  // the stream closes at the end of the line
   const long before = StatusKiB("VmHWM");
 
   const auto fields = datafile::ReadLastDataLine(pipe_fds[0], UINT64_MAX, 100);
@@ -389,7 +389,7 @@ TEST_P(ModificationTime, ReadBackSeesOnlyFilesWithADosDate) {
   ASSERT_NE(when, static_cast<std::time_t>(-1));
   const timespec times[2] = {{when, 0}, {when, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, kFileName, times, 0), 0);
-  struct stat st {};
+  struct stat st = {};
   ASSERT_EQ(::stat(kFileName, &st), 0);
   ASSERT_EQ(st.st_mtim.tv_sec, when) << "the file system cannot hold this time";
   ExpectFields(datafile::ReadBack(kAnyLength), c.present ? F("1", "2") : std::nullopt);
@@ -426,7 +426,7 @@ class LockHolder {
       ::close(ready[0]);
       ::close(release[1]);
       const int fd = ::open(kFileName, O_RDWR | O_CLOEXEC);
-      struct flock lock {};
+      struct flock lock = {};
       lock.l_type = c.type;
       lock.l_whence = SEEK_SET;
       const char ok = (fd >= 0 && ::fcntl(fd, c.command, &lock) == 0) ? '1' : '0';
@@ -647,7 +647,7 @@ TEST_F(DataFile, SetIdAndStickyBitsDoNotPass) {
     ASSERT_EQ(ModeOf(kFileName), mode);
     datafile::Save("1");
     EXPECT_EQ(ModeOf(kFileName), mode & 0777) << std::oct << mode;
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(kFileName, &st), 0);
     EXPECT_EQ(st.st_uid, ::geteuid()) << std::oct << mode;
   }

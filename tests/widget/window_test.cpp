@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ TEST(WindowFonts, BuildingTheWindowLeavesTheDefaultFontAsItWas) {
   desktop.setPixelSize(17);
   const QFont before = QGuiApplication::font();
   QGuiApplication::setFont(desktop);
-  { Form1Window window(*platform::Application); }
+  std::make_unique<Form1Window>(*platform::Application).reset();  // built and gone again
   EXPECT_EQ(QGuiApplication::font(), desktop);
   QGuiApplication::setFont(before);
 }
