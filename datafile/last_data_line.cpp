@@ -77,7 +77,10 @@ bool LastDataLineScanner::Feed(std::string_view bytes) {
   if (after_cr_) {
     // One LF right after a CR belongs to the same line end.
     after_cr_ = false;
-    if (*p == '\n' && ++p == end) return true;
+    if (*p == '\n') {
+      ++p;
+      if (p == end) return true;
+    }
   }
 
   // The first 0x00 byte ends the text; the part of its line before it still counts.

@@ -91,7 +91,7 @@ void GnomeRegionWatch::Changed(void*, const char*, void* self) {
   try {
     auto* watch = static_cast<GnomeRegionWatch*>(self);
     if (watch->on_change_) watch->on_change_();
-  } catch (...) {
+  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may unwind through GLib's C code
   }
 }
 

@@ -177,7 +177,7 @@ void SettingsWatcher::RunCallback() {
   // Nothing may unwind through the event loop: a refresh that fails changes nothing.
   try {
     on_change_();
-  } catch (...) {
+  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may unwind through the event loop
   }
 }
 

@@ -248,13 +248,13 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
   } catch (const std::exception& e) {
     try {
       ReportError(e);
-    } catch (...) {
+    } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may leave the guard
       // Showing the box failed (out of memory); the program goes on all the same.
     }
   } catch (...) {
     try {
       ReportError(Exception(""));
-    } catch (...) {
+    } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may leave the guard
     }
   }
 }
