@@ -184,14 +184,14 @@ std::string TemporaryName(const std::string& name, int attempt) {
 class TemporaryFile {
  public:
   explicit TemporaryFile(const Place& place) : folder_(place.folder.get()), target_(place.name) {
-    fd_.Reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    fd_ = UniqueFd(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!fd_.valid()) {
       // Kernels and file systems without O_TMPFILE answer with one of these.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowCreateError();
       for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
         name_ = TemporaryName(target_, attempt);
-        fd_.Reset(::openat(folder_, name_.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
+        fd_ = UniqueFd(::openat(folder_, name_.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
         if (!fd_.valid() && errno != EEXIST) break;
       }
       if (!fd_.valid()) {
