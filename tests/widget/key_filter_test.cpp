@@ -127,6 +127,17 @@ class Edit1Filter : public WindowTest {
     edit1 = Control<QLineEdit>("Edit1");
     edit1->setFocus();
   }
+  // The box holds the text, with that selection, or with the caret at the end where
+  // select_from is negative; no beep heard yet.
+  void Prepare(const char* before, int select_from, int select_length) {
+    window.SetText(EditId::Edit1, before);
+    if (select_from >= 0) {
+      edit1->setSelection(select_from, select_length);
+    } else {
+      edit1->end(false);
+    }
+    beeps = 0;
+  }
   QLineEdit* edit1 = nullptr;
 };
 
@@ -167,13 +178,7 @@ TEST_F(Edit1Filter, AdmitsDigitsMinusBackspaceAndOneSymbol) {
     SCOPED_TRACE(testing::Message() << "symbol '" << c.symbol << "', box '" << c.before << "', key "
                                     << c.key.text.toStdString());
     DecSymbolGuard symbol(c.symbol);
-    window.SetText(EditId::Edit1, c.before);
-    if (c.select_from >= 0) {
-      edit1->setSelection(c.select_from, c.select_length);
-    } else {
-      edit1->end(false);
-    }
-    beeps = 0;
+    Prepare(c.before, c.select_from, c.select_length);
     Type(edit1, c.key);
     EXPECT_EQ(window.Text(EditId::Edit1), c.after);
     EXPECT_EQ(beeps, c.beep ? 1 : 0);
@@ -289,13 +294,7 @@ TEST_F(Edit1Filter, TextFromOtherRoadsGoesInOnlyIfTypingItWould) {
       if (road == Road::Drop && c.select_from >= 0) continue;  // a drop goes where it falls
       SCOPED_TRACE(testing::Message() << "road " << static_cast<int>(road) << ": " << c.what);
       DecSymbolGuard symbol(c.symbol);
-      window.SetText(EditId::Edit1, c.before);
-      if (c.select_from >= 0) {
-        edit1->setSelection(c.select_from, c.select_length);
-      } else {
-        edit1->end(false);
-      }
-      beeps = 0;
+      Prepare(c.before, c.select_from, c.select_length);
       Deliver(road, edit1, c.text);
       EXPECT_EQ(window.Text(EditId::Edit1), c.after);
       EXPECT_EQ(beeps, std::string(c.after) == c.before ? 1 : 0);
