@@ -43,8 +43,12 @@ fi
 echo "== cppcheck"
 # The project's include path; Qt's and the system's headers are described to cppcheck by
 # its qt and posix libraries instead of being parsed (slow, and their findings are not ours).
+# Newer cppcheck (2.17 on Debian 13) limits its analysis of branches unless asked for all of
+# it, and reports the limit as a finding.
+depth=()
+if [[ "$(cppcheck --help 2>&1)" == *--check-level* ]]; then depth=(--check-level=exhaustive); fi
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
-  --std=c++20 --language=c++ --library=qt --library=posix -I "$top" \
+  "${depth[@]}" --std=c++20 --language=c++ --library=qt --library=posix -I "$top" \
   --suppress=missingIncludeSystem \
   -j "$(nproc)" --cppcheck-build-dir="$build" "${dirs[@]}"
 echo "Static analysis: no findings"
