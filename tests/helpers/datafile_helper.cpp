@@ -1,22 +1,33 @@
 // Runs one Save of the data file under conditions that a test process must not impose on
 // itself: a limit on the size of the files it writes (a full disk, or with --fsize-kill
 // the kernel killing the process at the write that crosses it: a crash in the middle of
-// Save), and another user id (so that permission bits stop writes even when the tests run
-// as root).
+// Save), another user id (so that permission bits stop writes even when the tests run as
+// root), and with --no-tmpfile a kernel that answers every open with O_TMPFILE as a file
+// system without it does (EOPNOTSUPP), so that Save takes its named temporary file.
 //
-//   tarvik_datafile_helper [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] save ENTRY
+//   tarvik_datafile_helper [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] [--no-tmpfile]
+//                          save ENTRY
 //
 // Prints "ok", or the class name and message of the exception that Save raised, on standard
 // output. Exit code 0 after success, 1 after an exception, 2 after a wrong call or a failed
 // set-up.
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "base/exceptions.h"
@@ -29,6 +40,37 @@ bool StartsWith(const char* text, const char* prefix, const char** rest) {
   if (std::strncmp(text, prefix, n) != 0) return false;
   *rest = text + n;
   return true;
+}
+
+// A seccomp filter: openat with O_TMPFILE in its flags fails with EOPNOTSUPP, every other
+// call goes through. False where it cannot be installed (another architecture, say).
+bool RefuseTmpfile() {
+#if defined(__x86_64__)
+  constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  // O_TMPFILE includes O_DIRECTORY; its own bit alone tells it. The flags are openat's third
+  // argument, whose low half comes first on these little-endian machines.
+  constexpr unsigned kTmpfileBit = O_TMPFILE & ~O_DIRECTORY;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kTmpfileBit),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kTmpfileBit, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 }  // namespace
@@ -53,12 +95,19 @@ int main(int argc, char** argv) {
         std::perror("dropping privileges");
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--no-tmpfile") == 0) {
+      if (!RefuseTmpfile()) {
+        std::fprintf(stderr, "%s: cannot refuse O_TMPFILE on this machine\n", argv[0]);
+        return 2;
+      }
     } else {
       break;
     }
   }
   if (argc - i != 2 || std::strcmp(argv[i], "save") != 0) {
-    std::fprintf(stderr, "usage: %s [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] save ENTRY\n",
+    std::fprintf(stderr,
+                 "usage: %s [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] [--no-tmpfile]"
+                 " save ENTRY\n",
                  argv[0]);
     return 2;
   }

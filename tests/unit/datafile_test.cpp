@@ -541,6 +541,7 @@ struct FullDiskCase {
   const char* name;
   bool old_file;
   const char* limit;
+  bool tmpfile = true;  // false: as on a file system without O_TMPFILE
 };
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
@@ -551,7 +552,9 @@ TEST_P(FullDisk, SaveReportsStreamWriteErrorAndKeepsThePreviousFile) {
   if (GetParam().old_file) WriteFile(kFileName, old);
   const auto before = Snapshot(".");
 
-  const auto r = RunHelper({"--fsize-limit="s + GetParam().limit, "save", "12.5"});
+  std::vector<std::string> args = {"--fsize-limit="s + GetParam().limit, "save", "12.5"};
+  if (!GetParam().tmpfile) args.insert(args.begin(), "--no-tmpfile");
+  const auto r = RunHelper(std::move(args));
 
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.output, "EWriteError: Stream write error\n") << r.errors;
@@ -561,7 +564,9 @@ TEST_P(FullDisk, SaveReportsStreamWriteErrorAndKeepsThePreviousFile) {
 INSTANTIATE_TEST_SUITE_P(Limits, FullDisk,
                          ::testing::Values(FullDiskCase{"PartWrittenOverOldFile", true, "100"},
                                            FullDiskCase{"NothingWrittenOverOldFile", true, "0"},
-                                           FullDiskCase{"PartWrittenNoOldFile", false, "100"}),
+                                           FullDiskCase{"PartWrittenNoOldFile", false, "100"},
+                                           FullDiskCase{"NoTmpfileOverOldFile", true, "100", false},
+                                           FullDiskCase{"NoTmpfileNoOldFile", false, "100", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class KilledSave : public DataFile, public ::testing::WithParamInterface<bool> {};
@@ -580,6 +585,26 @@ TEST_P(KilledSave, LeavesNothingButTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(OldFile, KilledSave, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "OverOldFile" : "NoOldFile"; });
+
+TEST_F(DataFile, WithoutTmpfileSaveWritesAHiddenFileThatOnlyACrashLeaves) {
+  // A Save that goes through leaves the new file alone.
+  auto r = RunHelper({"--no-tmpfile", "save", "1.5"});
+  ASSERT_EQ(r.output, "ok\n") << r.errors;
+  const auto saved = Snapshot(".");
+  EXPECT_EQ(saved, (std::map<std::string, std::string>{{kFileName, "file:" + Block("1.5")}}));
+
+  // Killed in the middle, Save leaves its hidden file beside the old one, which is intact.
+  r = RunHelper({"--no-tmpfile", "--fsize-kill=100", "save", "12.5"});
+  EXPECT_EQ(r.exit_code, 128 + SIGXFSZ) << r.output << r.errors;
+  auto after = Snapshot(".");
+  EXPECT_EQ(after[kFileName], "file:" + Block("1.5"));
+  after.erase(kFileName);
+  ASSERT_EQ(after.size(), 1U) << "one file beside the old one";
+  const std::string left = after.begin()->first;
+  const std::string prefix = "."s + kFileName + ".";  // and eight random characters
+  EXPECT_EQ(left.rfind(prefix, 0), 0U) << left;
+  EXPECT_EQ(left.size(), prefix.size() + 8) << left;
+}
 
 TEST_F(DataFile, HelperSavesWhenNothingStandsInTheWay) {
   // The counterpart of the failures below: the same user, the same folder, a writable file.
