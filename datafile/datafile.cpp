@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -16,6 +15,7 @@
 
 #include "base/exceptions.h"
 #include "base/posix.h"
+#include "base/strings.h"
 #include "datafile/last_data_line.h"
 #include "datafile/test_seam.h"
 #include "shell/shell_open.h"
@@ -99,15 +99,11 @@ struct Place {
 // or no folder, or a part changed while it was resolved.
 std::optional<Place> Resolve(const std::string& path) {
   std::vector<std::string> rest;  // the parts still to walk, the next one last
-  const auto push_parts = [&rest](const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-      const auto slash = std::min(text.find('/', at), text.size());
-      if (slash > at) parts.emplace_back(text, at, slash - at);
-      at = slash + 1;
+  const auto push_parts = [&rest](std::string_view text) {
+    const auto parts = platform::SplitList(text, '/');
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+      if (!part->empty()) rest.emplace_back(*part);
     }
-    rest.insert(rest.end(), parts.rbegin(), parts.rend());
   };
   const auto open_folder = [](const char* name) {
     return UniqueFd(::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -105,7 +105,9 @@ class ErrorBox : public QMessageBox {
   void FitScreen() {
     const QScreen* shown_on = screen();
     if (!shown_on) return;
-    const QRect room = shown_on->availableGeometry() - Frame();
+    const QRect screen_room = shown_on->availableGeometry();
+    const QMargins frame = Frame();
+    const QRect room = screen_room - frame;
     const auto fits = [&] { return height() <= room.height() && width() <= room.width(); };
     if (!fits()) {
       // The longest beginning of the message that fits, found by halving.
@@ -123,9 +125,7 @@ class ErrorBox : public QMessageBox {
       setText(Shortened(low));
     }
     // Placed for its first size: keep the box and its frame on the screen.
-    const QMargins frame = Frame();
     const QRect outer = geometry() + frame;
-    const QRect screen_room = shown_on->availableGeometry();
     const QPoint to(std::clamp(outer.left(), screen_room.left(),
                                std::max(screen_room.left(), screen_room.right() - outer.width() + 1)),
                     std::clamp(outer.top(), screen_room.top(),

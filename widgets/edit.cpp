@@ -137,8 +137,7 @@ std::optional<char> TypedCharacter(const QKeyEvent& event) {
   }
   if (first == 0 || first == 0x7F) return std::nullopt;
   if (first < 0x20) return static_cast<char>(first);
-  const auto byte = UnicodeToCp1252(first);
-  return byte ? static_cast<char>(*byte) : '?';
+  return TypedByte(first);
 }
 
 KeyPressEdit::KeyPressEdit(QWidget* parent) : Edit(parent) { setAttribute(Qt::WA_InputMethodEnabled, false); }
