@@ -70,21 +70,15 @@ class SpeedButtonAccessible : public CaptionedAccessible<SpeedButton> {
 // window is modal. The click comes from the event loop just after the request, so that a
 // screen reader's call returns at once even when the handler opens a box; it is checked
 // again then, since a box may have opened in between.
-class PushButtonAccessible : public QAccessibleWidget {
+class PushButtonAccessible : public CaptionedAccessible<PushButton> {
  public:
-  explicit PushButtonAccessible(PushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
-
-  QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
-    const QString name = widget()->accessibleName();
-    return name.isEmpty() ? DrawnCaption(Button()->text()) : name;
-  }
+  explicit PushButtonAccessible(PushButton* button) : CaptionedAccessible(button, QAccessible::Button) {}
 
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
-    state.pressed = Button()->isDown();
-    state.checkable = Button()->isCheckable();
-    state.checked = Button()->isChecked();
+    state.pressed = Captioned()->isDown();
+    state.checkable = Captioned()->isCheckable();
+    state.checked = Captioned()->isChecked();
     return state;
   }
 
@@ -95,18 +89,15 @@ class PushButtonAccessible : public QAccessibleWidget {
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
   void doAction(const QString& action) override {
-    if (!Clickable(Button())) return;
+    if (!Clickable(Captioned())) return;
     if (action != pressAction()) {
       QAccessibleWidget::doAction(action);
       return;
     }
-    QTimer::singleShot(0, Button(), [button = QPointer<PushButton>(Button())] {
+    QTimer::singleShot(0, Captioned(), [button = QPointer<PushButton>(Captioned())] {
       if (button && Clickable(button)) button->click();
     });
   }
-
- private:
-  PushButton* Button() const { return static_cast<PushButton*>(widget()); }
 };
 
 // An edit box's text for screen readers, and its writes. A write behaves as a paste of the

@@ -12,6 +12,9 @@ class PushButton : public QPushButton {
  public:
   explicit PushButton(QWidget* parent = nullptr);
 
+  // The caption with its "&" accelerator mark, as the other captioned controls give it.
+  QString Caption() const { return text(); }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
