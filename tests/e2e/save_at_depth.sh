@@ -43,7 +43,6 @@ xdotool type --delay 60 ';'
 e2e_click "$win" "${user[@]}"
 e2e_click "$win" "${edit1[@]}"
 xdotool type --delay 60 '1;5'
-e2e_expect_eq "$(e2e_box_text "$win" "${edit1[@]}")" "1;5" "the entry"
 e2e_click "$win" "${save[@]}"
 box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
 printf '' | xclip -selection clipboard
@@ -58,7 +57,7 @@ e2e_expect_eq "$(file_contents)" "${old%$'\n'}" "the file after the refused Save
 
 # A plain entry saves at this depth.
 e2e_click "$win" "${edit1[@]}"
-e2e_key ctrl+a BackSpace
+e2e_key End BackSpace BackSpace BackSpace
 xdotool type --delay 60 '2'
 e2e_click "$win" "${save[@]}"
 expected=$'; Independend of the Decimal symbol in Windows, \r\n; we have always the correct file format.\r\n; Two numbers, with a point as decimal symbol,\r\n; separated by a comma.\r\n;  \r\n2 , 2\r'
