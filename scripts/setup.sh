@@ -33,6 +33,9 @@ packages=(
   # platform, the tools that type into it and fill its clipboard, and xhost to let the
   # tests onto its X server
   sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
+  # the system's own tools that set and read ACLs and extended attributes, with which the
+  # tests check what Save keeps of a file
+  acl attr
 )
 
 if [ "${CI:-}" = true ]; then

@@ -31,10 +31,10 @@ std::string FindOnPath(const char* name) {
 
 }  // namespace
 
-void ShellOpen(const std::string& absolute_path) {
+void ShellOpen(const std::string& path) {
   const std::string program = FindOnPath("xdg-open");
   if (program.empty()) return;
-  char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(absolute_path.c_str()), nullptr};
+  char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.c_str()), nullptr};
 
   // Two forks, so that the started program belongs to no one here and leaves no zombie;
   // between fork and exec only async-signal-safe calls.

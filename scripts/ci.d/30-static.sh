@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CI stage: static analysis of the project's own code (app/, settings/, window/, numbers/,
-# datafile/, and the thin layer over Qt and POSIX: base/, text/, regional/, shell/,
+# datafile/, safefile/, and the thin layer over Qt and POSIX: base/, text/, regional/, shell/,
 # widgets/; not tests, benchmarks, fuzz targets or generated moc files) with clang-tidy
 # (checks in .clang-tidy) and cppcheck, and the layout of every C++ source of the project,
 # tests, benchmarks and fuzz targets included, against .clang-format. Any finding
@@ -10,7 +10,7 @@ set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="${TARVIK_STATIC_BUILD_DIR:-$top/build-static}"
-dirs=(app settings window numbers datafile base text regional shell widgets)
+dirs=(app settings window numbers datafile safefile base text regional shell widgets)
 
 # A configured tree gives the compile commands; clang-tidy needs no build, only what CMake
 # generates while configuring.

@@ -1,16 +1,18 @@
-// Runs one Save of the data file under conditions that a test process must not impose on
-// itself: a limit on the size of the files it writes (a full disk, or with --fsize-kill
-// the kernel killing the process at the write that crosses it: a crash in the middle of
-// Save), another user id (so that permission bits stop writes even when the tests run as
-// root), and with --no-tmpfile a kernel that answers every open with O_TMPFILE as a file
-// system without it does (EOPNOTSUPP), so that Save takes its named temporary file.
+// Runs one Save of the data file (or one safe write of any file) under conditions that a
+// test process must not impose on itself: a limit on the size of the files it writes (a
+// full disk, or with --fsize-kill the kernel killing the process at the write that crosses
+// it: a crash in the middle of Save), another user id (so that permission bits stop writes
+// even when the tests run as root), and with --no-tmpfile a kernel that answers every open
+// with O_TMPFILE as a file system without it does (EOPNOTSUPP), so that Save takes its
+// named temporary file. With --print-created it prints "created MODE" (octal) for each
+// temporary or backup file at the moment it is created.
 //
 //   tarvik_datafile_helper [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] [--no-tmpfile]
-//                          save ENTRY
+//                          [--print-created] (save ENTRY | write PATH CONTENTS)
 //
-// Prints "ok", or the class name and message of the exception that Save raised, on standard
-// output. Exit code 0 after success, 1 after an exception, 2 after a wrong call or a failed
-// set-up.
+// Prints "ok", or the class name and message of the exception that Save (or
+// safefile::Write) raised, on standard output. Exit code 0 after success, 1 after an
+// exception, 2 after a wrong call or a failed set-up.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
@@ -18,6 +20,7 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,6 +35,8 @@
 
 #include "base/exceptions.h"
 #include "datafile/datafile.h"
+#include "safefile/safefile.h"
+#include "safefile/test_seam.h"
 
 namespace {
 
@@ -73,6 +78,11 @@ bool RefuseTmpfile() {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+void PrintCreated(int fd) {
+  struct stat st = {};
+  if (fstat(fd, &st) == 0) std::printf("created %04o\n", static_cast<unsigned>(st.st_mode & 07777));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,19 +110,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot refuse O_TMPFILE on this machine\n", argv[0]);
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--print-created") == 0) {
+      safefile::test_seam::SetAfterCreate(&PrintCreated);
     } else {
       break;
     }
   }
-  if (argc - i != 2 || std::strcmp(argv[i], "save") != 0) {
+  const bool save = argc - i == 2 && std::strcmp(argv[i], "save") == 0;
+  const bool write = argc - i == 3 && std::strcmp(argv[i], "write") == 0;
+  if (!save && !write) {
     std::fprintf(stderr,
                  "usage: %s [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] [--no-tmpfile]"
-                 " save ENTRY\n",
+                 " [--print-created] (save ENTRY | write PATH CONTENTS)\n",
                  argv[0]);
     return 2;
   }
   try {
-    datafile::Save(argv[i + 1]);
+    if (save)
+      datafile::Save(argv[i + 1]);
+    else
+      safefile::Write(argv[i + 1], argv[i + 2]);
   } catch (const platform::Exception& e) {
     std::printf("%s: %s\n", e.ClassName(), e.Message().c_str());
     return 1;

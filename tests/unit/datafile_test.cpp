@@ -27,8 +27,11 @@
 #include "base/exceptions.h"
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
-#include "datafile/test_seam.h"
+#include "dec_symbol_guard.h"
+#include "fake_window.h"
+#include "safefile/test_seam.h"
 #include "support.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -51,41 +54,6 @@ const std::string kCreateError = "Cannot create file PointCommaTest.TXT";
 // A field bound that no test file reaches, for tests about other things than the bound.
 constexpr std::size_t kAnyLength = std::size_t{1} << 40;
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// What a folder holds: every entry's name with its kind and, for a file, its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return entries;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = folder + "/" + name;
-    struct stat st = {};
-    ::lstat(path.c_str(), &st);
-    if (S_ISREG(st.st_mode))
-      entries[name] = "file:" + ReadFile(path);
-    else if (S_ISDIR(st.st_mode))
-      entries[name] = "dir";
-    else if (S_ISLNK(st.st_mode))
-      entries[name] = "link:" + fs::read_symlink(path).string();
-    else
-      entries[name] = "other";
-  }
-  ::closedir(dir);
-  return entries;
-}
-
 std::string Describe(const std::optional<Fields>& f) {
   return f ? "[" + f->first + "][" + f->second + "]" : "nothing";
 }
@@ -99,39 +67,10 @@ long StatusKiB(const std::string& field) {
   return -1;
 }
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st = {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
-// Every test runs in a fresh temporary folder as its current folder, and leaves it again.
-class DataFile : public ::testing::Test {
+// The data file's tests, each in a fresh temporary folder.
+class DataFile : public TempFolderTest {
  protected:
-  void SetUp() override {
-    old_cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(old_cwd_, 0);
-    std::string pattern = (fs::temp_directory_path() / "tarvik-datafile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  }
-
-  void TearDown() override {
-    if (old_cwd_ >= 0) {
-      EXPECT_EQ(::fchdir(old_cwd_), 0);
-      ::close(old_cwd_);
-    }
-    if (dir_.empty()) return;
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-
   static std::string Block(const std::string& entry) { return kComments + entry + " , " + entry + "\r\n"; }
-
-  std::string dir_;
-  int old_cwd_ = -1;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -173,10 +112,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"12,5", 184, "12", "5 , 12,5"},
                       RoundTripCase{"\xE9\x81 \x9D", 184, "\xE9\x81 \x9D ", " \xE9\x81 \x9D"}));
 
-TEST_F(DataFile, SavedEntryWithSemicolonIsReadAsComment) {
-  datafile::Save("1;5");
-  EXPECT_EQ(ReadFile(kFileName), Block("1;5"));
-  EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
+// A ';' anywhere makes a line a comment: Save refuses to write a data line that Read Back
+// would never take, and the file stays as it was.
+TEST_F(DataFile, SaveRefusesAnEntryThatWouldReadBackAsAComment) {
+  for (const std::string entry : {"1;5", ";", "12.5;"}) {
+    WriteFile(kFileName, Block("7"));
+    EXPECT_THROWS_MESSAGE(platform::EWriteError, datafile::Save(entry),
+                          "'" + entry + "' cannot be saved: a data line with ';' reads back as a comment");
+    EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + Block("7")}}));
+  }
+  ::unlink(kFileName);
+  EXPECT_THROWS_MESSAGE(platform::EWriteError, datafile::Save("1;5"),
+                        "'1;5' cannot be saved: a data line with ';' reads back as a comment");
+  EXPECT_TRUE(Snapshot(".").empty()) << "no file made";
+}
+
+// The user's road to it: ';' as the decimal symbol, then "1;5" typed through the entry's
+// filter, which admits the symbol, and "Save".
+class SaveHandler : public HandlerTest {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(SaveHandler, RefusesTheDecimalSymbolSemicolon) {
+  DecSymbolGuard symbol('.');
+  window.texts[EditId::Edit5] = ";";
+  window.Click(form, SpeedButtonId::User);
+  for (const char key : std::string("1;5")) window.Type(form, key);
+  ASSERT_EQ(window.texts[EditId::Edit1], "1;5");
+  ASSERT_EQ(window.beeps, 0);
+  EXPECT_THROWS_MESSAGE(platform::EWriteError, form.Button1Click(nullptr),
+                        "'1;5' cannot be saved: a data line with ';' reads back as a comment");
+  EXPECT_TRUE(Snapshot(".").empty());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -660,7 +627,7 @@ TEST_F(DataFile, OldFileKeepsItsModeNewFileFollowsTheUmask) {
 }
 
 // A file with set-id or sticky bits, as another user may plant it where root saves: the new
-// file keeps the permission bits alone.
+// file keeps the permission bits alone, and stays its owner's.
 TEST_F(DataFile, SetIdAndStickyBitsDoNotPass) {
   const bool root = ::geteuid() == 0;
   for (const mode_t mode : {06777, 04755, 02750, 01644}) {
@@ -674,7 +641,7 @@ TEST_F(DataFile, SetIdAndStickyBitsDoNotPass) {
     EXPECT_EQ(ModeOf(kFileName), mode & 0777) << std::oct << mode;
     struct stat st = {};
     ASSERT_EQ(::stat(kFileName, &st), 0);
-    EXPECT_EQ(st.st_uid, ::geteuid()) << std::oct << mode;
+    EXPECT_EQ(st.st_uid, root ? kOther : ::geteuid()) << std::oct << mode;
   }
 }
 
@@ -781,7 +748,7 @@ class SwappedFolder : public DataFile, public ::testing::WithParamInterface<bool
     ASSERT_EQ(::lchown(drop_.c_str(), kOther, kOther), 0);
   }
   void TearDown() override {
-    datafile::test_seam::SetAfterCheck(nullptr);
+    safefile::test_seam::SetAfterCheck(nullptr);
     DataFile::TearDown();
   }
 
@@ -806,14 +773,14 @@ TEST_P(SwappedFolder, IsNotFollowed) {
   ASSERT_EQ(::symlink(("shared/drop/"s + kFileName).c_str(), kFileName), 0);
   const auto home_before = Snapshot(home_);
 
-  datafile::test_seam::SetAfterCheck(&SwapDrop);
+  safefile::test_seam::SetAfterCheck(&SwapDrop);
   if (save) {
     EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
         << "Save wrote through the swapped-in link";
   } else {
     EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing") << "Read Back read through the link";
   }
-  datafile::test_seam::SetAfterCheck(nullptr);
+  safefile::test_seam::SetAfterCheck(nullptr);
 
   EXPECT_TRUE(swapped_) << "the seam never saw the folder";
   EXPECT_EQ(Snapshot(home_), home_before) << "the user's file as it was, no temporary file beside it";
@@ -852,6 +819,46 @@ TEST_F(DataFile, OpenFileStartsXdgOpenWithTheAbsolutePathAlone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadFile(record),
             "1\n" + fs::canonical(dir_).string() + "/" + folder + "/" + kFileName + "\n/dev/null\n");
+}
+
+// Deeper than PATH_MAX no path from the root opens the file, yet Save works there: Open
+// File hands xdg-open the name relative to its working folder, which is this one. The
+// stand-in proves that it can open what it was handed by reading it.
+TEST_F(DataFile, OpenFileWorksDeeperThanAPathCanName) {
+  ASSERT_EQ(::mkdir("bin", 0777), 0);
+  const std::string record = dir_ + "/record";
+  WriteFile("bin/xdg-open",
+            "#!/bin/sh\n"
+            "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; cat -- \"$1\" || echo 'cannot open'; } "
+            ">'" +
+                record + ".part' 2>&1\nmv '" + record + ".part' '" + record + "'\n");
+  ASSERT_EQ(::chmod("bin/xdg-open", 0755), 0);
+  EnvGuard path("PATH", dir_ + "/bin:/usr/bin:/bin");
+
+  // Twenty-five folders of 200 characters, left again at the end of the test.
+  const std::string part(200, 'd');
+  struct Deep {
+    const std::string& part;
+    int levels = 0;
+    ~Deep() {
+      ::unlink(kFileName);
+      for (; levels > 0; --levels) {
+        EXPECT_EQ(::chdir(".."), 0);
+        ::rmdir(part.c_str());
+      }
+    }
+  } deep{part};
+  for (; deep.levels < 25; ++deep.levels) {
+    ASSERT_EQ(::mkdir(part.c_str(), 0777), 0);
+    ASSERT_EQ(::chdir(part.c_str()), 0);
+  }
+
+  datafile::Save("4.5");
+  datafile::OpenWithShell();
+
+  for (int i = 0; i < 400 && ::access(record.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadFile(record), "1\n./"s + kFileName + "\n" + Block("4.5"));
 }
 
 TEST_F(DataFile, OpenFileWithoutXdgOpenOrCurrentFolderSaysNothing) {

@@ -1,0 +1,266 @@
+// Writing one file safely: what Save keeps of the file it writes (owner, group, mode, ACL,
+// extended attributes, links), where it replaces the file and where it overwrites it in
+// place, and what the temporary and backup files beside it are made with. Real files in a
+// fresh temporary folder; ACLs and attributes set and read by the system's own tools
+// (setfacl, getfacl, setfattr, getfattr); another user through the helper.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+#include "safefile/safefile.h"
+#include "support.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* kName = "data.txt";
+constexpr uid_t kOther = 65534;  // nobody, and the group nogroup
+const std::string kNew = "new contents\r\n";
+
+ProcessResult RunHelper(std::vector<std::string> args) {
+  args.insert(args.begin(), TARVIK_DATAFILE_HELPER);
+  return RunProcess(std::move(args));
+}
+
+void RunTool(std::vector<std::string> command) {
+  const auto r = RunProcess(std::move(command));
+  ASSERT_EQ(r.exit_code, 0) << r.errors;
+}
+
+// What the system's tools say of a file besides its contents: its ACL and every extended
+// attribute (the ACL's own included).
+std::string AttributesOf(const std::string& path) {
+  return RunProcess({"/usr/bin/getfacl", "--omit-header", path}).output +
+         RunProcess({"/usr/bin/getfattr", "--absolute-names", "--dump", "--match=-", path}).output;
+}
+
+struct stat StatusOf(const std::string& path) {
+  struct stat st = {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+class SafeFile : public TempFolderTest {};
+
+// ---------------------------------------------------------------------------------------
+// The ACL and the extended attributes stay as they were.
+
+struct AttributeCase {
+  const char* name;
+  std::vector<std::vector<std::string>> arrange;  // commands run in the folder, in order
+};
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+
+class Attributes : public SafeFile, public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(Attributes, AreKept) {
+  WriteFile(kName, "old\r\n");
+  ASSERT_EQ(::chmod(kName, 0640), 0);
+  for (const auto& command : GetParam().arrange) RunTool(command);
+  const std::string before = AttributesOf(kName);
+  const mode_t mode = ModeOf(kName);  // its group bits: the ACL's mask, where it has one
+  ASSERT_NE(before, "");
+
+  safefile::Write(kName, kNew);
+
+  EXPECT_EQ(AttributesOf(kName), before);
+  EXPECT_EQ(ModeOf(kName), mode);
+  EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kName, "file:" + kNew}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Attributes,
+    ::testing::Values(
+        // The group's bits of the mode hold the ACL's mask: lose the ACL and the group may
+        // read what it denied.
+        AttributeCase{"AclThatDeniesTheGroup", {{"/usr/bin/setfacl", "-m", "u:nobody:r,g::-", kName}}},
+        AttributeCase{"UserAttribute",
+                      {{"/usr/bin/setfattr", "-n", "user.origin", "-v", "scanner 7", kName}}},
+        AttributeCase{"AclAndAttributes",
+                      {{"/usr/bin/setfacl", "-m", "u:nobody:rw,g:nogroup:r", kName},
+                       {"/usr/bin/setfattr", "-n", "user.a", "-v", "1", kName},
+                       {"/usr/bin/setfattr", "-n", "user.b", "-v", "0x00ff", kName}}},
+        // A file without an ACL in a folder whose default ACL a new file would inherit.
+        AttributeCase{"NoAclInAFolderWithADefaultAcl",
+                      {{"/usr/bin/setfacl", "-d", "-m", "u:nobody:rw", "."}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Links: every name of the file sees the new contents.
+
+TEST_F(SafeFile, EveryHardLinkSeesTheNewContents) {
+  WriteFile(kName, "old\r\n");
+  ASSERT_EQ(::link(kName, "other"), 0);
+  const ino_t inode = StatusOf(kName).st_ino;
+
+  safefile::Write(kName, kNew);
+
+  EXPECT_EQ(StatusOf(kName).st_ino, inode) << "the same file, written in place";
+  EXPECT_EQ(StatusOf(kName).st_nlink, 2u);
+  EXPECT_EQ(Snapshot("."),
+            (std::map<std::string, std::string>{{kName, "file:" + kNew}, {"other", "file:" + kNew}}))
+      << "both names, no copy of the old contents left beside them";
+}
+
+// Overwriting in place: a failure leaves the old contents in the file, a crash leaves them
+// beside it.
+struct InPlaceCase {
+  const char* name;
+  std::size_t old_size;
+  const char* limit_option;
+  int exit_code;
+  bool copy_left;  // a hidden file with the old contents stays beside the file
+};
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class InPlaceFailure : public SafeFile, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InPlaceFailure, KeepsTheOldContents) {
+  const InPlaceCase& c = GetParam();
+  const std::string old(c.old_size, 'o');
+  WriteFile(kName, old);
+  ASSERT_EQ(::link(kName, "other"), 0);
+
+  const auto r = RunHelper({c.limit_option, "write", kName, std::string(300, 'n')});
+
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.output << r.errors;
+  if (c.exit_code == 1) {
+    EXPECT_EQ(r.output, "EWriteError: Stream write error\n");
+  }
+  auto after = Snapshot(".");
+  if (!c.copy_left) {
+    EXPECT_EQ(after, (std::map<std::string, std::string>{{kName, "file:" + old}, {"other", "file:" + old}}));
+    return;
+  }
+  after.erase(kName);
+  after.erase("other");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after.begin()->first.rfind(".data.txt.", 0), 0u) << after.begin()->first;
+  EXPECT_EQ(after.begin()->second, "file:" + old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, InPlaceFailure,
+                         ::testing::Values(
+                             // The copy of the old contents cannot be made: the file is not touched.
+                             InPlaceCase{"CopyFails", 200, "--fsize-limit=100", 1, false},
+                             // The new contents cannot be written: the old ones are put back from the copy.
+                             InPlaceCase{"NewContentsFail", 50, "--fsize-limit=150", 1, false},
+                             // Killed half way through the new contents: the copy stays for the user.
+                             InPlaceCase{"KilledWhileWriting", 50, "--fsize-kill=150", 128 + SIGXFSZ, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Owner and group: root's Save hands no file to root, and a user may save a file that is
+// writable to them wherever it lies.
+
+TEST_F(SafeFile, RootKeepsTheOwnerOfAUsersFileAndTheUserCanSaveAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  ASSERT_EQ(::mkdir("home", 0755), 0);
+  const std::string file = "home/"s + kName;
+  WriteFile(file, "old\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chown("home", kOther, kOther), 0);
+
+  safefile::Write(file, kNew);
+
+  const struct stat st = StatusOf(file);
+  EXPECT_EQ(st.st_uid, kOther);
+  EXPECT_EQ(st.st_gid, kOther);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadFile(file), kNew);
+
+  ASSERT_EQ(::chdir("home"), 0);
+  const auto r = RunHelper({"--uid=" + std::to_string(kOther), "write", kName, "again"});
+  EXPECT_EQ(r.output, "ok\n") << r.errors;
+  EXPECT_EQ(ReadFile(kName), "again");
+}
+
+struct ForeignFileCase {
+  const char* name;
+  mode_t folder_mode;  // the folder is root's
+};
+void PrintTo(const ForeignFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignFile : public SafeFile, public ::testing::WithParamInterface<ForeignFileCase> {};
+
+// Root's file, writable to the group nogroup, saved by a member of that group: written in
+// place, whether or not the folder lets the user make files.
+TEST_P(ForeignFile, GroupWritableFileIsSavedAndStaysItsOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  ASSERT_EQ(::mkdir("shared", 0755), 0);
+  ASSERT_EQ(::chmod("shared", GetParam().folder_mode), 0);
+  const std::string file = "shared/"s + kName;
+  WriteFile(file, "old\r\n");
+  ASSERT_EQ(::chown(file.c_str(), 0, kOther), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  ASSERT_EQ(::chdir("shared"), 0);
+
+  const auto r = RunHelper({"--uid=" + std::to_string(kOther), "write", kName, kNew});
+
+  EXPECT_EQ(r.output, "ok\n") << r.errors;
+  const struct stat st = StatusOf(kName);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, kOther);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kName, "file:" + kNew}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ForeignFile,
+                         ::testing::Values(ForeignFileCase{"FolderTheUserCannotWrite", 0755},
+                                           ForeignFileCase{"FolderTheUserMayWrite", 0777},
+                                           ForeignFileCase{"StickyFolder", 01777}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Temporary and backup files are born narrow: where the file system has no O_TMPFILE the
+// new contents have a name from the start, and no one else may open that file.
+
+struct CreatedModeCase {
+  const char* name;
+  mode_t old_mode;  // 0: no old file
+  bool hard_link;   // a second name: written in place after a backup copy
+  const char* created;
+  mode_t final_mode;
+};
+void PrintTo(const CreatedModeCase& c, std::ostream* os) { *os << c.name; }
+
+class CreatedMode : public SafeFile, public ::testing::WithParamInterface<CreatedModeCase> {};
+
+TEST_P(CreatedMode, IsNeverWiderThanTheFile) {
+  const CreatedModeCase& c = GetParam();
+  if (c.old_mode != 0 && (c.old_mode & 0200) == 0 && ::geteuid() != 0) GTEST_SKIP() << "needs root";
+  if (c.old_mode != 0) {
+    WriteFile(kName, "old\r\n");
+    ASSERT_EQ(::chmod(kName, c.old_mode), 0);
+    if (c.hard_link) {
+      ASSERT_EQ(::link(kName, "other"), 0);
+    }
+  }
+  const mode_t umask = ::umask(022);
+  const auto r = RunHelper({"--no-tmpfile", "--print-created", "write", kName, kNew});
+  ::umask(umask);
+
+  EXPECT_EQ(r.output, "created "s + c.created + "\nok\n") << r.errors;
+  EXPECT_EQ(ModeOf(kName), c.final_mode);
+  EXPECT_EQ(ReadFile(kName), kNew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CreatedMode,
+                         ::testing::Values(CreatedModeCase{"NoOldFile", 0, false, "0600", 0644},
+                                           CreatedModeCase{"OpenToAll", 0666, false, "0600", 0666},
+                                           CreatedModeCase{"OwnerAlone", 0600, false, "0600", 0600},
+                                           CreatedModeCase{"OwnerMayOnlyRead", 0440, false, "0400", 0440},
+                                           CreatedModeCase{"BackupOfALinkedFile", 0640, true, "0600", 0640}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
