@@ -52,7 +52,8 @@ pid_t OwnClipboard(const std::string& text) {
   if (write(in[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::exit(1);
   close(in[1]);
   // Owned once another client sees the text.
-  for (int i = 0; i < 200 && QGuiApplication::clipboard()->text().size() != static_cast<qsizetype>(text.size()); ++i)
+  for (int i = 0;
+       i < 200 && QGuiApplication::clipboard()->text().size() != static_cast<qsizetype>(text.size()); ++i)
     usleep(20000);
   return pid;
 }

@@ -3,7 +3,7 @@
 # answer (stopped): the window goes on answering at once, the paste is dropped after about
 # a second with one beep, and the box keeps what it held. A later paste from an owner that
 # answers goes in at once, through every road: Ctrl+V into a read-back box, the middle
-# button and Shift+Insert into the filtered entry.
+# button and Shift+Insert into the filtered entry, the context menu's Paste into another.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 command -v xclip >/dev/null || e2e_fail "xclip is missing"
@@ -35,7 +35,7 @@ own() {
 
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
-edit1=(65 166) save=(128 215) edit2=(51 268)
+edit1=(65 166) save=(128 215) edit2=(51 268) edit3=(145 268)
 file="$E2E_WORK/PointCommaTest.TXT"
 
 # Types TEXT into the emptied entry and saves: the data line must be there within SECONDS,
@@ -68,6 +68,15 @@ e2e_key ctrl+a ctrl+v
 save_entry_within 1.5 3 "just after Ctrl+V from a stopped owner"
 e2e_expect_eq "$(tail -n 1 "$file")" $'1.5 , 1.5\r' "the data line saved while the paste waited"
 expect_one_bell_more "$before" "Ctrl+V from a stopped owner"
+
+# The context menu's Paste into the other read-back box: the menu opens at once (it does not
+# ask the owner for its text first), and its Paste is dropped like the key's.
+before=$(bell_count)
+xdotool mousemove --sync --window "$win" "${edit3[@]}" click 3
+sleep 0.5
+e2e_key p
+save_entry_within 3.5 3 "just after the context menu's Paste from a stopped owner"
+expect_one_bell_more "$before" "the context menu's Paste from a stopped owner"
 
 # The middle button into the entry, from a stopped owner of the primary selection.
 # (Emptied first: selecting in a box makes the program the selection's owner.)
