@@ -238,11 +238,12 @@ class BusConnection {
     }
   }
 
-  bool Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t sent = send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  bool Send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t sent = send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
       if (sent > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        done += static_cast<std::size_t>(sent);
       } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
         if (!Wait(POLLOUT)) return false;
       } else {
