@@ -1,12 +1,14 @@
 // TarvikProject: the program's entry point. It wires the parts together and runs the loop;
 // the program takes no command line.
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "regional/glib_log.h"
 #include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "shell/application.h"
+#include "shell/bus_hello.h"
 #include "shell/startup.h"
 #include "widgets/widgets.h"
 #include "window/qt/form1_window.h"
@@ -20,6 +22,10 @@ int main() {
   // Nothing is logged: GLib's messages (of the desktop's settings, of the toolkit's
   // plug-ins) are dropped from the start, as the application object drops the toolkit's.
   platform::DropGLibMessages();
+
+  // A desktop bus that does not answer would hold the toolkit's start for as long as it
+  // stays so: it counts as no bus, found out before anything of the toolkit asks for it.
+  platform::PassOverSilentBuses(std::chrono::seconds(1));
 
   // Without a display the toolkit would abort: say why and end with the start-up code.
   const platform::DisplayChoice display = platform::ProbeDisplay();

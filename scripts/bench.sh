@@ -20,7 +20,7 @@ if ! grep -qs '^TARVIK_BUILD_BENCHMARKS:BOOL=ON$' "$build/CMakeCache.txt"; then
     -DTARVIK_BUILD_BENCHMARKS=ON
 fi
 cmake --build "$build" -j"$(nproc)" --target TarvikProject numbers_bench readback_bench \
-  readback_vs_wc_bench bare_window bare_text_window startup_bench edit_bound_bench
+  readback_vs_wc_bench bare_window bare_text_window startup_bench edit_bound_bench entry_paste_bench
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-bench.XXXXXX")
 pids=()
@@ -76,6 +76,8 @@ display=":$(head -n1 "$tmp/displayfd")"
   # An edit box at its bound, and at the lengths around it for the notes.
   "$build/bench/edit_bound_bench" 32767 >"$tmp/edit.txt"
   "$build/bench/edit_bound_bench" >"$tmp/edit_sweep.txt"
+  # A paste into the entry from another program, a whole box against ten digits.
+  "$build/bench/entry_paste_bench" 15 >"$tmp/paste.txt"
 )
 pids+=("$(cat "$tmp/openbox.pid")")
 field() { awk -v p="$1" -v k="$2" '$1 == p { for (i = 2; i < NF; i++) if ($i == k) print $(i + 1) }' "$tmp/startup.txt"; }
@@ -86,10 +88,15 @@ text_ms=$(field "$build/bench/bare_text_window" median_ms); text_kib=$(field "$b
 # "length N set S ms type T ms copy C ms growth G KiB"
 edit_ms=$(awk '{ m = $4; if ($7 > m) m = $7; if ($10 > m) m = $10; print m }' "$tmp/edit.txt")
 edit_kib=$(awk '{ print $13 }' "$tmp/edit.txt")
+# "length N median M ms" for ten digits, then for the whole box
+paste_short_ms=$(awk '$1 == "length" && $2 == 10 { print $4 }' "$tmp/paste.txt")
+paste_whole_ms=$(awk '$1 == "length" && $2 != 10 { print $4 }' "$tmp/paste.txt")
+paste_whole_len=$(awk '$1 == "length" && $2 != 10 { print $2 }' "$tmp/paste.txt")
 
 mark() { awk -v v="$1" -v g="$2" -v dir="$3" 'BEGIN { if (v == "") { print "not measured"; exit } ok = dir == "ge" ? v + 0 >= g : v + 0 <= g; print ok ? "met" : "**missed**" }'; }
 r_parse=$(ratio "$parse" "$strtold"); r_format=$(ratio "$format" "$snprintf"); r_tochars=$(ratio "$format" "$tochars")
 r_read=$(ratio "$rb_ms" "$wc_ms"); r_start=$(ratio "$app_ms" "$bare_ms"); r_mem=$(ratio "$app_kib" "$bare_kib")
+r_paste=$(ratio "$paste_whole_ms" "$paste_short_ms")
 r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text_kib")
 
 {
@@ -108,6 +115,7 @@ r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window with one label $text_ms ms | ${r_start_text}× the time | ≤ 1.05× | $(mark "$r_start_text" 1.05 le) |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window with one label $text_kib KiB | ${r_mem_text}× | ≤ 1.05× | $(mark "$r_mem_text" 1.05 le) |"
   echo "| Edit box at its bound, 32767 characters: slowest of set, type, copy | $edit_ms ms | | | ≤ 100 ms | $(mark "$edit_ms" 100 le) |"
+  echo "| Paste of a whole entry ($paste_whole_len digits) from another program, end to end (median of 15) | $paste_whole_ms ms | paste of 10 digits $paste_short_ms ms | ${r_paste}× the time | ≤ 1.5× | $(mark "$r_paste" 1.5 le) |"
   echo "| Edit box at its bound: peak memory growth | $edit_kib KiB | | | ≤ 65536 KiB | $(mark "$edit_kib" 65536 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window without text $bare_ms ms | ${r_start}× the time | reference | |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window without text $bare_kib KiB | ${r_mem}× | reference | |"

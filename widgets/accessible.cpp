@@ -102,7 +102,9 @@ class PushButtonAccessible : public CaptionedAccessible<PushButton> {
 
 // An edit box's text for screen readers, and its writes. A write behaves as a paste of the
 // same text at the same place (Edit::PasteAt): cut at its first line break and at the
-// box's bound, obeying a key filter, and leaving the box's other characters alone.
+// box's bound, obeying a key filter, and leaving the box's other characters alone. Like a
+// paste, it changes nothing (text, caret or selection) while the box could not take the
+// keyboard: disabled, or another window modal, such as the error box.
 class EditAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
@@ -119,7 +121,7 @@ class EditAccessible : public QAccessibleWidget,
       QAccessibleWidget::setText(t, text);
       return;
     }
-    Box()->PasteAt(0, static_cast<int>(Box()->text().size()), text);
+    if (Writable()) Box()->PasteAt(0, static_cast<int>(Box()->text().size()), text);
   }
 
   QAccessible::State state() const override {
@@ -149,13 +151,15 @@ class EditAccessible : public QAccessibleWidget,
   int selectionCount() const override { return Box()->hasSelectedText() ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int index) override {
-    if (index == 0) Box()->deselect();
+    if (index == 0 && Writable()) Box()->deselect();
   }
   void setSelection(int index, int start, int end) override {
-    if (index == 0) Box()->setSelection(start, end - start);
+    if (index == 0 && Writable()) Box()->setSelection(start, end - start);
   }
   int cursorPosition() const override { return Box()->cursorPosition(); }
-  void setCursorPosition(int position) override { Box()->setCursorPosition(position); }
+  void setCursorPosition(int position) override {
+    if (Writable()) Box()->setCursorPosition(position);
+  }
   QString text(int start, int end) const override {
     if (start > end) return {};
     return Box()->text().mid(start, end - start);
@@ -190,12 +194,20 @@ class EditAccessible : public QAccessibleWidget,
   }
 
   // QAccessibleEditableTextInterface
-  void deleteText(int start, int end) override { Box()->PasteAt(start, end, QString()); }
-  void insertText(int offset, const QString& text) override { Box()->PasteAt(offset, offset, text); }
-  void replaceText(int start, int end, const QString& text) override { Box()->PasteAt(start, end, text); }
+  void deleteText(int start, int end) override {
+    if (Writable()) Box()->PasteAt(start, end, QString());
+  }
+  void insertText(int offset, const QString& text) override {
+    if (Writable()) Box()->PasteAt(offset, offset, text);
+  }
+  void replaceText(int start, int end, const QString& text) override {
+    if (Writable()) Box()->PasteAt(start, end, text);
+  }
 
  private:
   Edit* Box() const { return static_cast<Edit*>(widget()); }
+  // Whether the user could change the box now by typing or pasting.
+  bool Writable() const { return Clickable(Box()); }
   // -2 stands for the caret.
   int AtCaret(int offset) const { return offset == -2 ? cursorPosition() : offset; }
 };

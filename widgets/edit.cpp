@@ -1,6 +1,7 @@
 #include "widgets/edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -8,12 +9,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyleHints>
 #include <QValidator>
 #include <algorithm>
+#include <functional>
 
 #include "base/edit_limit.h"
 #include "text/codepage.h"
+#include "text/qtext.h"
 #include "widgets/beep.h"
+#include "widgets/clipboard_read.h"
 
 namespace platform {
 namespace {
@@ -84,6 +89,87 @@ QRect Edit::CharacterRect(int offset) const {
   const int origin = caret.center().x() - metrics.horizontalAdvance(all.left(cursorPosition()));
   return {origin + metrics.horizontalAdvance(all.left(offset)), caret.top(),
           metrics.horizontalAdvance(all.mid(offset, 1)), caret.height()};
+}
+
+void Edit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly()) RequestPaste(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void Edit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection where the press put the caret.
+  if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+      QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    RequestPaste(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void Edit::RequestPaste(QClipboard::Mode mode) {
+  ReadClipboardText(mode, this, [this, mode](bool answered, const QString& text) {
+    // The window went on while the owner was asked: nothing may go in behind a modal box
+    // that has opened since, or into a box that has since become read-only.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!answered || (modal != nullptr && modal != window())) {
+      Beep();
+      return;
+    }
+    if (isReadOnly()) return;
+    if (mode == QClipboard::Clipboard && hasSelectedText()) {
+      PasteAt(selectionStart(), selectionEnd(), text);
+    } else if (!text.isEmpty()) {
+      PasteAt(cursorPosition(), cursorPosition(), text);
+    }
+  });
+}
+
+// The toolkit's own menu asks the clipboard's owner for its text before it opens (to enable
+// Paste), with the window stopped until it answers. This one has the same commands in the
+// same order, with Paste going through RequestPaste and enabled where the clipboard has an
+// owner at all.
+void Edit::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("qt_edit_menu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool writable = !isReadOnly();
+  const bool selected = hasSelectedText() && echoMode() == QLineEdit::Normal;
+  const auto add = [&](const char* text, QKeySequence::StandardKey key, const char* name, bool enabled,
+                       const std::function<void()>& run) {
+    QString caption = QCoreApplication::translate("QLineEdit", text);
+    if (key != QKeySequence::UnknownKey &&
+        !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+        QGuiApplication::styleHints()->showShortcutsInContextMenus())
+      caption += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    if (QIcon::hasThemeIcon(QLatin1String(name))) action->setIcon(QIcon::fromTheme(QLatin1String(name)));
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, run);
+  };
+  if (writable) {
+    add("&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable(), [this] { undo(); });
+    add("&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable(), [this] { redo(); });
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, "edit-cut", selected, [this] { cut(); });
+  }
+  add("&Copy", QKeySequence::Copy, "edit-copy", selected, [this] { copy(); });
+  if (writable) {
+    add("&Paste", QKeySequence::Paste, "edit-paste", ClipboardHasOwner(QClipboard::Clipboard),
+        [this] { RequestPaste(QClipboard::Clipboard); });
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelectedText(), [this] { del(); });
+  }
+  if (!menu->isEmpty()) menu->addSeparator();
+  add("Select All", QKeySequence::SelectAll, "edit-select-all",
+      !text().isEmpty() && selectedText().size() != text().size(), [this] { selectAll(); });
+  menu->popup(event->globalPos());
+  event->accept();
 }
 
 bool Edit::PasteAt(int start, int end, const QString& text) {
@@ -166,53 +252,7 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
       }
     }
   }
-  // The paste keys that type no character (Shift+Insert, the Paste key).
-  if (on_key_press_ && event->matches(QKeySequence::Paste)) {
-    if (!isReadOnly()) PasteFrom(QClipboard::Clipboard);
-    event->accept();
-    return;
-  }
   Edit::keyPressEvent(event);
-}
-
-void KeyPressEdit::PasteFrom(QClipboard::Mode mode) {
-  const QString clip = QGuiApplication::clipboard()->text(mode);
-  if (hasSelectedText()) {
-    PasteAt(selectionStart(), selectionEnd(), clip);
-  } else if (!clip.isEmpty()) {
-    PasteAt(cursorPosition(), cursorPosition(), clip);
-  }
-}
-
-void KeyPressEdit::contextMenuEvent(QContextMenuEvent* event) {
-  if (!on_key_press_) {
-    Edit::contextMenuEvent(event);
-    return;
-  }
-  // The toolkit's own menu, its Paste going the filtered way.
-  QMenu* menu = createStandardContextMenu();
-  const QString paste_text = QCoreApplication::translate("QLineEdit", "&Paste");
-  for (QAction* action : menu->actions()) {
-    if (action->objectName() != QLatin1String("edit-paste") && !action->text().startsWith(paste_text))
-      continue;
-    QObject::disconnect(action, nullptr, this, nullptr);
-    connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
-  }
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
-  event->accept();
-}
-
-void KeyPressEdit::mouseReleaseEvent(QMouseEvent* event) {
-  // The middle button pastes the selection where the press put the caret.
-  if (on_key_press_ && event->button() == Qt::MiddleButton && !isReadOnly() &&
-      QGuiApplication::clipboard()->supportsSelection()) {
-    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Selection);
-    PasteAt(cursorPosition(), cursorPosition(), clip);
-    event->accept();
-    return;
-  }
-  Edit::mouseReleaseEvent(event);
 }
 
 void KeyPressEdit::dropEvent(QDropEvent* event) {
@@ -232,6 +272,10 @@ void KeyPressEdit::dropEvent(QDropEvent* event) {
 bool KeyPressEdit::Admits(int start, int end, const QString& text) {
   if (!on_key_press_) return true;
   const QString before = this->text();
+  if (on_insertion_) {
+    return on_insertion_(FromQString(before.left(start)), FromQString(before.mid(start, end - start)),
+                         FromQString(before.mid(end)), FromQString(text));
+  }
   struct Unstage {
     std::optional<QString>& staged;
     ~Unstage() { staged.reset(); }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QKeyEvent;
 
@@ -43,6 +44,16 @@ class Edit : public QLineEdit {
   QRect CharacterRect(int offset) const;
 
  protected:
+  // Every road that pastes (the paste keys, the context menu's Paste, the middle button)
+  // asks for the clipboard's text without waiting for it (clipboard_read.h) and pastes it
+  // through PasteAt when it comes, where the selection or caret then stands. A paste whose
+  // owner has not answered in time, or that comes while another window is modal, is
+  // dropped with one beep.
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void RequestPaste(QClipboard::Mode mode);
+
   // What of `text` would go in between `start` and `end`: cut at its first line break and
   // to the room left once those characters are gone.
   QString Insertable(int start, int end, const QString& text) const;
@@ -78,28 +89,34 @@ std::optional<char> TypedCharacter(const QKeyEvent& event);
 // one, the whole text is refused: the box stays as it was and the beep sounds once (the
 // handler's own). A backspace in such a text is refused too, since typed it would delete.
 // Moving a selection by dragging it within the box brings nothing new and is not asked.
+//
+// Offering a long text key by key costs the square of its length, since the handler may
+// look at the whole staged text each time. An insertion handler, where set, weighs such a
+// text in one call instead, and must give the verdict (and the one beep) that the key-press
+// handler would.
 class KeyPressEdit : public Edit {
   Q_OBJECT
 
  public:
   using KeyPressHandler = std::function<void(char& key)>;
+  // The box's text split around the characters to be replaced, and the text that is to
+  // take their place, all in Windows-1252. True: it goes in.
+  using InsertionHandler = std::function<bool(const std::string& head, const std::string& replaced,
+                                              const std::string& tail, const std::string& inserted)>;
 
   explicit KeyPressEdit(QWidget* parent = nullptr);
 
   void SetKeyPressHandler(KeyPressHandler handler) { on_key_press_ = std::move(handler); }
+  void SetInsertionHandler(InsertionHandler handler) { on_insertion_ = std::move(handler); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool Admits(int start, int end, const QString& text) override;
 
  private:
-  // A paste of the clipboard's text in place of the selection, or at the caret.
-  void PasteFrom(QClipboard::Mode mode);
-
   KeyPressHandler on_key_press_;
+  InsertionHandler on_insertion_;
 };
 
 }  // namespace platform

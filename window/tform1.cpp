@@ -57,6 +57,14 @@ void TForm1::Edit1KeyPress(TObject*, char& Key) {
   if (Key == '\0') window_.Beep();
 }
 
+bool TForm1::Edit1Admits(const std::string& head, const std::string& replaced, const std::string& tail,
+                         const std::string& inserted) {
+  // Weighed in one pass: a whole box offered key by key would cost its square.
+  if (InsertionAdmitted(head, replaced, tail, inserted, DecSymbol)) return true;
+  window_.Beep();
+  return false;
+}
+
 void TForm1::ConvertClick(TObject*) {
   window_.SetText(EditId::Edit1, ToPointForm(window_.Text(EditId::Edit1), DecSymbol));
 }

@@ -9,6 +9,8 @@
 // dispatch.
 #pragma once
 
+#include <string>
+
 #include "base/tobject.h"
 #include "window/window_ops.h"
 
@@ -28,6 +30,13 @@ class TForm1 : public TObject {
   void Button4Click(TObject* Sender);
   void Button5Click(TObject* Sender);
   void UserClick(TObject* Sender);
+
+  // Edit1's key filter over a text that arrives in one piece (a paste, a drop, a screen
+  // reader's write) in place of `replaced`, the box holding head + replaced + tail: it goes
+  // in only if typing it there character by character would, and a refused text beeps
+  // once, as its refused key would.
+  bool Edit1Admits(const std::string& head, const std::string& replaced, const std::string& tail,
+                   const std::string& inserted);
 
  private:
   WindowOps& window_;

@@ -3,6 +3,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "case_name.h"
 #include "dec_symbol_guard.h"
@@ -115,3 +117,62 @@ INSTANTIATE_TEST_SUITE_P(
     ReadableName{});
 
 }  // namespace
+
+namespace {
+
+// What a text arriving in one piece used to cost: each character offered to the key-press
+// handler in turn, the box staged as typing would leave it, a backspace refused with a beep.
+// The verdict and the number of beeps.
+std::pair<bool, int> OfferedKeyByKey(const std::string& head, const std::string& replaced,
+                                     const std::string& tail, const std::string& inserted) {
+  FakeWindow w;
+  TForm1 form(w);
+  std::string typed;
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    w.texts[EditId::Edit1] = i == 0 ? head + replaced + tail : head + typed + tail;
+    char key = inserted[i];
+    form.Edit1KeyPress(nullptr, key);
+    if (key == '\0') return {false, w.beeps};
+    if (inserted[i] == '\b') return {false, w.beeps + 1};
+    typed += inserted[i];
+  }
+  return {true, w.beeps};
+}
+
+// Every text of up to `length` characters over `alphabet`.
+std::vector<std::string> Texts(const std::string& alphabet, std::size_t length) {
+  std::vector<std::string> out{""};
+  for (std::size_t begin = 0, n = 1; n <= length; ++n) {
+    const std::size_t end = out.size();
+    for (std::size_t i = begin; i < end; ++i)
+      for (const char c : alphabet) out.push_back(out[i] + c);
+    begin = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The one-pass weighing of a whole insertion gives, for every text, selection and symbol,
+// the verdict and the one beep of offering it key by key.
+TEST(Edit1Insertion, WeighsInOnePassAsKeyByKeyWould) {
+  const std::string alphabet = "1,.\b";
+  const auto short_texts = Texts(alphabet, 1);
+  const auto selections = Texts(alphabet, 2);
+  const auto insertions = Texts(alphabet, 3);
+  for (const char symbol : {',', '.', '1', '\b'}) {
+    DecSymbolGuard guard(symbol);
+    for (const auto& head : short_texts)
+      for (const auto& replaced : selections)
+        for (const auto& tail : short_texts)
+          for (const auto& inserted : insertions) {
+            FakeWindow w;
+            TForm1 form(w);
+            const bool admitted = form.Edit1Admits(head, replaced, tail, inserted);
+            const auto expected = OfferedKeyByKey(head, replaced, tail, inserted);
+            ASSERT_EQ(std::make_pair(admitted, w.beeps), expected)
+                << "symbol " << Quoted(symbol) << ", " << Quoted(head) << " [" << Quoted(replaced) << "] "
+                << Quoted(tail) << " takes " << Quoted(inserted);
+          }
+  }
+}

@@ -439,3 +439,55 @@ TEST_F(AccessibilityTest, ButtonPressesRunNothingWhileTheErrorBoxIsOpen) {
   for (int i = 0; i < 50 && window.Text(EditId::Edit1) != "1.5"; ++i) QTest::qWait(20);
   EXPECT_EQ(window.Text(EditId::Edit1), "1.5");
 }
+
+TEST_F(AccessibilityTest, TextWritesChangeNothingWhileTheErrorBoxIsOpen) {
+  DecSymbolGuard symbol(',');
+  ShowAndActivate();
+  window.SetText(EditId::Edit1, "1,5");
+  window.SetText(EditId::Edit2, "x");  // no number: ADD reports it in the error box
+  auto* entry = Control<QLineEdit>("Edit1");
+  auto* first = Control<QLineEdit>("Edit2");
+  entry->setCursorPosition(1);
+  // Every kind of write, into the filtered entry and into a plain box, from inside the
+  // error box's own loop.
+  const auto write_all = [this] {
+    for (const char* name : {"Edit1", "Edit2"}) {
+      QAccessibleInterface* iface = Interface(name);
+      QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+      QAccessibleTextInterface* text = iface->textInterface();
+      ASSERT_NE(editable, nullptr) << name;
+      ASSERT_NE(text, nullptr) << name;
+      iface->setText(QAccessible::Value, QStringLiteral("7"));
+      editable->insertText(0, QStringLiteral("2"));
+      editable->replaceText(0, 1, QStringLiteral("3"));
+      editable->deleteText(0, 1);
+      text->setCursorPosition(0);
+      text->setSelection(0, 0, 1);
+    }
+  };
+  bool written = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible() || written) continue;
+      written = true;
+      write_all();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  watch.start(10);
+  Interface("Button4")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  for (int i = 0; i < 100 && !written; ++i) QTest::qWait(20);
+  watch.stop();
+  ASSERT_TRUE(written) << "no error box";
+  EXPECT_EQ(window.Text(EditId::Edit1), "1,5");
+  EXPECT_EQ(window.Text(EditId::Edit2), "x");
+  EXPECT_EQ(entry->cursorPosition(), 1);
+  EXPECT_FALSE(entry->hasSelectedText());
+  EXPECT_FALSE(first->hasSelectedText());
+
+  // With the box closed, the same write goes in.
+  Interface("Edit2")->setText(QAccessible::Value, QStringLiteral("7"));
+  EXPECT_EQ(window.Text(EditId::Edit2), "7");
+}

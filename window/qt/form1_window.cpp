@@ -291,6 +291,12 @@ void Form1Window::Bind(TForm1& form) {
     });
     if (!completed) key = '\0';
   });
+  entry->SetInsertionHandler([this, &form](const std::string& head, const std::string& replaced,
+                                           const std::string& tail, const std::string& inserted) {
+    bool admitted = false;
+    app_.Guard([&] { admitted = form.Edit1Admits(head, replaced, tail, inserted); });
+    return admitted;
+  });
 }
 
 void Form1Window::setVisible(bool visible) {

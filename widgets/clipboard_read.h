@@ -1,0 +1,36 @@
+// Reading the clipboard's text without letting its owner hold the window. On X11 the text
+// comes from the program that owns the clipboard (or the primary selection), and the
+// toolkit waits for it with the whole window stopped, 5 s a request and longer after one
+// that timed out. Here the request goes out on a connection of its own and its answer is
+// awaited from the event loop; an owner that has not answered within about a second has
+// its paste dropped.
+#pragma once
+
+#include <QClipboard>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace platform {
+
+// How long a paste waits for the clipboard's owner.
+inline constexpr std::chrono::milliseconds kClipboardTimeout{1000};
+
+// What a request for the clipboard's text brings: false where its owner did not answer in
+// time; the text, empty where the clipboard holds none.
+using ClipboardTextDone = std::function<void(bool answered, const QString& text)>;
+
+// Asks for the text of the clipboard or the primary selection and hands it to `done`, on
+// the user-interface thread, from the event loop or (where it is at hand: the program's
+// own clipboard, a platform other than X11) before returning. `done` is not called once
+// `context` is gone.
+void ReadClipboardText(QClipboard::Mode mode, QObject* context, ClipboardTextDone done,
+                       std::chrono::milliseconds timeout = kClipboardTimeout);
+
+// Whether the clipboard has an owner at all, asked of the display server, never of the
+// owner: for a Paste command that is offered only where there may be something to paste.
+bool ClipboardHasOwner(QClipboard::Mode mode);
+
+}  // namespace platform
