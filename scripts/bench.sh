@@ -16,8 +16,7 @@ runs="${BENCH_STARTUP_RUNS:-20}"
 mib="${BENCH_FILE_MIB:-1024}"
 
 if ! grep -qs '^TARVIK_BUILD_BENCHMARKS:BOOL=ON$' "$build/CMakeCache.txt"; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_BUILD_TESTS=OFF \
-    -DTARVIK_BUILD_BENCHMARKS=ON
+  cmake --preset bench -S "$top" -B "$build"
 fi
 cmake --build "$build" -j"$(nproc)" --target TarvikProject numbers_bench readback_bench \
   readback_vs_wc_bench bare_window bare_text_window startup_bench edit_bound_bench entry_paste_bench

@@ -6,11 +6,13 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${TARVIK_BUILD_DIR:-$top/build}"
 
-"$top/scripts/setup.sh" TarvikProject
-
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$top/scripts/setup.sh" program
   exec "$build/app/TarvikProject"
 fi
+
+# Only here is a private X server needed.
+TARVIK_NEED_X=1 "$top/scripts/setup.sh" program
 
 echo "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)."
 echo "Starting the program on a private X server to take a screenshot instead."

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what building and testing the program needs (Debian 12 or 13), then configures
-# and builds it. Safe to run again: a ready machine installs nothing and rebuilds only what
-# changed. Usage: scripts/setup.sh [cmake build targets...]
-# With CI=true it also installs what the extra checks of scripts/ci.d need (each stage
+# Installs what the program or its tests need (Debian 12 or 13), then configures and builds.
+# Safe to run again: a ready machine installs nothing and rebuilds only what changed.
+#
+#   scripts/setup.sh program      the program alone (scripts/run.sh): compiler, CMake, Qt,
+#                                 the font; and a private X server for a screenshot where
+#                                 no display is available (TARVIK_NEED_X=1)
+#   scripts/setup.sh tests        the program with every test and benchmark (scripts/test.sh)
+#
+# With CI=true, "tests" also installs what the extra checks of scripts/ci.d need (each stage
 # lists its packages in a file NAME.packages beside it, one a line).
 #
 # An entry "a|b" is a package that the releases name differently: any of them installed is
@@ -11,34 +16,54 @@ set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${TARVIK_BUILD_DIR:-$top/build}"
+profile=${1:-}
+case "$profile" in
+  program | tests) ;;
+  *)
+    echo "usage: $0 program|tests" >&2
+    exit 2
+    ;;
+esac
 
 packages=(
   # compiler and build
   g++ make cmake pkg-config
-  # toolkit and tests
-  qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libx11-dev
-  # the window's font and the locales the program and its tests use
-  fonts-liberation2 fontconfig locales locales-all
-  # a private X server for tests and screenshots, and the tools that drive it
-  xvfb xauth openbox xdotool xclip x11-utils imagemagick
-  # the desktop's regional formats: GIO for GNOME's setting, and the real services and
-  # clients the tests drive (a session bus, dconf, GNOME's schemas, KDE's config writer)
-  libglib2.0-dev dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas
-  # (KDE Frameworks 6's kwriteconfig6 where the release has it, else 5's kwriteconfig5)
-  libglib2.0-bin 'libkf6config-bin|libkf5config-bin'
-  # the accessibility bus and the screen readers' client library, for the tests; Qt's
-  # private headers, with which the widget tests switch accessibility on offscreen
-  at-spi2-core python3-pyatspi qt6-base-private-dev
-  # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
-  # platform, the tools that type into it and fill its clipboard, and xhost to let the
-  # tests onto its X server
-  sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
-  # the system's own tools that set and read ACLs and extended attributes, with which the
-  # tests check what Save keeps of a file
-  acl attr
+  # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks
+  qt6-base-dev libxcb1-dev libglib2.0-dev
+  # the window's font
+  fonts-liberation2 fontconfig
 )
+# A private X server, and what photographs the window on it (scripts/screenshot.sh).
+x_server=(xvfb xauth openbox xdotool x11-utils imagemagick)
 
-if [ "${CI:-}" = true ]; then
+if [ "$profile" = program ]; then
+  if [ "${TARVIK_NEED_X:-}" = 1 ]; then packages+=("${x_server[@]}"); fi
+else
+  packages+=(
+    # the test libraries
+    libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+    # the locales the tests use
+    locales locales-all
+    "${x_server[@]}" xclip
+    # the desktop's regional formats: the real services and clients the tests drive (a
+    # session bus, dconf, GNOME's schemas, KDE's config writer: KDE Frameworks 6's
+    # kwriteconfig6 where the release has it, else 5's kwriteconfig5)
+    dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
+    'libkf6config-bin|libkf5config-bin'
+    # the accessibility bus and the screen readers' client library, for the tests; Qt's
+    # private headers, with which the widget tests switch accessibility on offscreen
+    at-spi2-core python3-pyatspi qt6-base-private-dev
+    # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
+    # platform, the tools that type into it and fill its clipboard, and xhost to let the
+    # tests onto its X server
+    sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
+    # the system's own tools that set and read ACLs and extended attributes, with which the
+    # tests check what Save keeps of a file
+    acl attr
+  )
+fi
+
+if [ "$profile" = tests ] && [ "${CI:-}" = true ]; then
   for list in "$top"/scripts/ci.d/*.packages; do
     [ -e "$list" ] || continue
     while read -r p _; do
@@ -90,7 +115,14 @@ if ((${#missing[@]})); then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${chosen[@]}"
 fi
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The program alone configures a tree without tests only where none is configured yet, and
+# builds just the program; the tests' configuration turns tests on in any tree.
+if [ "$profile" = program ]; then
+  [ -f "$build/CMakeCache.txt" ] || cmake --preset program -S "$top" -B "$build"
+  cmake --build "$build" -j"$(nproc)" --target TarvikProject
+else
+  if ! grep -qs '^TARVIK_BUILD_TESTS:BOOL=ON$' "$build/CMakeCache.txt"; then
+    cmake --preset dev -S "$top" -B "$build"
+  fi
+  cmake --build "$build" -j"$(nproc)"
 fi
-cmake --build "$build" -j"$(nproc)" ${1:+--target "$@"}

@@ -11,7 +11,7 @@ build="${TARVIK_ASAN_BUILD_DIR:-$top/build-asan}"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   # GCC, like the normal build: its sanitizer runtimes match the toolchain Qt was built with.
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON
+  cmake --preset sanitize -S "$top" -B "$build"
 fi
 cmake --build "$build" -j"$(nproc)"
 

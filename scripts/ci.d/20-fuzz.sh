@@ -16,8 +16,7 @@ runs="${TARVIK_FUZZ_RUNS:-}"
 targets=(numbers data_line point_form)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARVIK_FUZZ=ON -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_TESTS=OFF
+  cmake --preset fuzz -S "$top" -B "$build"
 fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 

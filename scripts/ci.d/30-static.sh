@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# CI stage: static analysis of the project's own code (app/, settings/, window/, numbers/,
-# datafile/, safefile/, and the thin layer over Qt and POSIX: base/, text/, regional/, shell/,
-# widgets/; not tests, benchmarks, fuzz targets or generated moc files) with clang-tidy
-# (checks in .clang-tidy) and cppcheck, and the layout of every C++ source of the project,
-# tests, benchmarks and fuzz targets included, against .clang-format. Any finding
-# fails the stage. A false positive is suppressed in the code, at its line, with the reason
-# beside it.
+# CI stage: static analysis of the project's own code (the source folders that the top
+# CMakeLists.txt lists, with their headers; not tests, benchmarks, fuzz targets or generated
+# moc files) with clang-tidy (checks in .clang-tidy) and cppcheck, and the layout of every C++
+# source of the project, tests, benchmarks and fuzz targets included, against .clang-format.
+# Any finding fails the stage, and so does a check that finds nothing to look at. A false
+# positive is suppressed in the code, at its line, with the reason beside it.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="${TARVIK_STATIC_BUILD_DIR:-$top/build-static}"
-dirs=(app settings window numbers datafile safefile base text regional shell widgets)
 
-# A configured tree gives the compile commands; clang-tidy needs no build, only what CMake
-# generates while configuring.
-if [ ! -f "$build/compile_commands.json" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARVIK_BUILD_TESTS=OFF >/dev/null
+# A configured tree gives the compile commands and the list of source folders; clang-tidy
+# needs no build, only what CMake generates while configuring.
+cmake --preset static -S "$top" -B "$build" >/dev/null
+mapfile -t dirs <"$build/source-folders.txt"
+if ((${#dirs[@]} == 0)); then
+  echo "static: the build names no source folders ($build/source-folders.txt)" >&2
+  exit 1
 fi
+echo "== source folders: ${dirs[*]}"
+
+# Fails the stage when a check would look at nothing: a silent pass is no pass.
+need_input() {
+  if (($2 == 0)); then
+    echo "static: $1 found no files to check" >&2
+    exit 1
+  fi
+}
 
 cd "$top"
 echo "== clang-format"
 mapfile -t all_sources < <(find "${dirs[@]}" tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) \
   -not -path '*_autogen/*' | sort)
+need_input clang-format "${#all_sources[@]}"
 if ! clang-format --dry-run --Werror "${all_sources[@]}" 2>"$build/clang-format.log"; then
   head -n 40 "$build/clang-format.log" >&2
   echo "clang-format: the files above differ from .clang-format's layout (clang-format -i FILE)" >&2
@@ -30,9 +40,16 @@ if ! clang-format --dry-run --Werror "${all_sources[@]}" 2>"$build/clang-format.
 fi
 
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*_autogen/*' | sort)
-echo "== clang-tidy: ${#sources[@]} files"
+need_input clang-tidy "${#sources[@]}"
+mapfile -t headers < <(find "${dirs[@]}" -name '*.h' | sort)
+need_input "clang-tidy's header filter" "${#headers[@]}"
+echo "== clang-tidy: ${#sources[@]} files and the ${#headers[@]} headers of the same folders"
+# Headers are checked where a source of these folders includes them; Qt's and the system's
+# are not ours.
+header_filter="^$top/($(IFS='|'; echo "${dirs[*]}"))/"
 status=0
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$top/}" 2>&1 |
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" -header-filter="$header_filter" \
+  "${sources[@]/#/$top/}" 2>&1 |
   sed 's/\x1b\[[0-9;]*m//g' >"$build/clang-tidy.log" || status=1
 if [ "$status" -ne 0 ] || grep -qE '(warning|error):' "$build/clang-tidy.log"; then
   grep -E -A3 '(warning|error):' "$build/clang-tidy.log" >&2 || tail -n 40 "$build/clang-tidy.log" >&2

@@ -35,8 +35,9 @@ present() {
   [[ -n "$status" && "$status" != not-installed && "$status" != config-files ]]
 }
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DTARVIK_HELP_FILE="$help_file" -DTARVIK_BUILD_TESTS=OFF -DTARVIK_SANITIZE=OFF
+# The preset installs under /usr with the help file there, as $prefix and $help_file say.
+cmake --preset package -S "$top" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DTARVIK_HELP_FILE="$help_file"
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/"$package"_*.deb
 (cd "$build" && cpack -G DEB)
