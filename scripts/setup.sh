@@ -121,8 +121,12 @@ if [ "$profile" = program ]; then
   [ -f "$build/CMakeCache.txt" ] || cmake --preset program -S "$top" -B "$build"
   cmake --build "$build" -j"$(nproc)" --target TarvikProject
 else
-  if ! grep -qs '^TARVIK_BUILD_TESTS:BOOL=ON$' "$build/CMakeCache.txt"; then
-    cmake --preset dev -S "$top" -B "$build"
+  # Continuous integration makes compiler warnings errors.
+  preset=dev
+  if [ "${CI:-}" = true ]; then preset=ci; fi
+  if ! grep -qs '^TARVIK_BUILD_TESTS:BOOL=ON$' "$build/CMakeCache.txt" ||
+    { [ "$preset" = ci ] && ! grep -qs '^TARVIK_WARNINGS_AS_ERRORS:BOOL=ON$' "$build/CMakeCache.txt"; }; then
+    cmake --preset "$preset" -S "$top" -B "$build"
   fi
   cmake --build "$build" -j"$(nproc)"
 fi

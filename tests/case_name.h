@@ -95,6 +95,14 @@ inline std::string Quoted(char c) { return Quoted(std::string_view(&c, 1), '\'')
 
 }  // namespace case_name
 
+// Name generator for INSTANTIATE_TEST_SUITE_P whose cases carry their own `name`.
+struct NameField {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return std::string(info.param.name);
+  }
+};
+
 // Name generator for INSTANTIATE_TEST_SUITE_P: each case is named by its CaseName.
 struct ReadableName {
   template <class Case>

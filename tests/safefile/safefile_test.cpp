@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "case_name.h"
 #include "safefile/safefile.h"
 #include "support.h"
 #include "temp_folder.h"
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A file without an ACL in a folder whose default ACL a new file would inherit.
         AttributeCase{"NoAclInAFolderWithADefaultAcl",
                       {{"/usr/bin/setfacl", "-d", "-m", "u:nobody:rw", "."}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NameField());
 
 // ---------------------------------------------------------------------------------------
 // Links: every name of the file sees the new contents.
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, InPlaceFailure,
                              InPlaceCase{"NewContentsFail", 50, "--fsize-limit=150", 1, false},
                              // Killed half way through the new contents: the copy stays for the user.
                              InPlaceCase{"KilledWhileWriting", 50, "--fsize-kill=150", 128 + SIGXFSZ, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 // ---------------------------------------------------------------------------------------
 // Owner and group: root's Save hands no file to root, and a user may save a file that is
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, ForeignFile,
                          ::testing::Values(ForeignFileCase{"FolderTheUserCannotWrite", 0755},
                                            ForeignFileCase{"FolderTheUserMayWrite", 0777},
                                            ForeignFileCase{"StickyFolder", 01777}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 // ---------------------------------------------------------------------------------------
 // Temporary and backup files are born narrow: where the file system has no O_TMPFILE the
@@ -261,6 +262,6 @@ INSTANTIATE_TEST_SUITE_P(Files, CreatedMode,
                                            CreatedModeCase{"OwnerAlone", 0600, false, "0600", 0600},
                                            CreatedModeCase{"OwnerMayOnlyRead", 0440, false, "0400", 0440},
                                            CreatedModeCase{"BackupOfALinkedFile", 0640, true, "0600", 0640}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 }  // namespace

@@ -365,9 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"no desktop named", nullptr, kDeRegion, PF::kText, kPlasmaDe, kConf, "en_GB.UTF-8", "2E"},
         SourceCase{"locale.conf naming neither", "KDE", nullptr, PF::kNone, nullptr, "LC_TIME=en_GB.UTF-8\n",
                    "fr_FR.UTF-8", "2C"}),
-    [](const ::testing::TestParamInfo<SourceCase>& info) {
+    [](const ::testing::TestParamInfo<SourceCase>& source) {
       std::string name;
-      for (const char* p = info.param.what; *p != '\0'; ++p)
+      for (const char* p = source.param.what; *p != '\0'; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p)) != 0) name += *p;
       return name;
     });

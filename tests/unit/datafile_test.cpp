@@ -25,6 +25,7 @@
 
 #include "base/edit_limit.h"
 #include "base/exceptions.h"
+#include "case_name.h"
 #include "datafile/datafile.h"
 #include "datafile/last_data_line.h"
 #include "dec_symbol_guard.h"
@@ -221,8 +222,7 @@ TEST_P(Reader, ScannerGivesTheSameWhereverTheBytesAreCut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Reader, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Reader, ::testing::ValuesIn(kReadCases), NameField());
 
 TEST_F(DataFile, ReadsALargeFileWithLinesLongerThanAReadChunk) {
   std::string bytes = kComments;
@@ -368,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(LocalTimes, ModificationTime,
                                            MtimeCase{"FirstSecondOf1980", 1980, 1, 1, 0, 0, 0, true},
                                            MtimeCase{"LastSecondOf2107", 2107, 12, 31, 23, 59, 59, true},
                                            MtimeCase{"FirstSecondOf2108", 2108, 1, 1, 0, 0, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 // ---------------------------------------------------------------------------------------
 // Another process holding a lock on the file.
@@ -450,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, LockedFile,
                                            LockCase{"WriterRecordLock", F_SETLK, F_WRLCK, false},
                                            LockCase{"ReaderOpenFileLock", F_OFD_SETLK, F_RDLCK, true},
                                            LockCase{"ReaderRecordLock", F_SETLK, F_RDLCK, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 // ---------------------------------------------------------------------------------------
 // Save refuses what a create-or-truncate would refuse, and leaves everything as it was.
@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      }},
                       CreateFailCase{"LinkIntoMissingFolder",
                                      [] { ASSERT_EQ(::symlink("missing/data.txt", kFileName), 0); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NameField());
 
 // ---------------------------------------------------------------------------------------
 // Failures that need a process of their own: a full disk, and permission bits (which do not
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, FullDisk,
                                            FullDiskCase{"PartWrittenNoOldFile", false, "100"},
                                            FullDiskCase{"NoTmpfileOverOldFile", true, "100", false},
                                            FullDiskCase{"NoTmpfileNoOldFile", false, "100", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 class KilledSave : public DataFile, public ::testing::WithParamInterface<bool> {};
 
@@ -551,7 +551,7 @@ TEST_P(KilledSave, LeavesNothingButTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OldFile, KilledSave, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "OverOldFile" : "NoOldFile"; });
+                         [](const auto& c) { return c.param ? "OverOldFile" : "NoOldFile"; });
 
 TEST_F(DataFile, WithoutTmpfileSaveWritesAHiddenFileThatOnlyACrashLeaves) {
   // A Save that goes through leaves the new file alone.
@@ -673,7 +673,7 @@ TEST_P(SymbolicLink, KeepsPointingWhereItDid) {
 INSTANTIATE_TEST_SUITE_P(Targets, SymbolicLink,
                          ::testing::Values(LinkCase{"ExistingTarget", true},
                                            LinkCase{"DanglingTarget", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameField());
 
 // A link planted in a shared sticky folder, such as /tmp, is followed only where the
 // kernel's protected-symlinks rule would follow it, whatever the machine's setting. Links
@@ -731,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(
         SharedFolderCase{"FolderOwnersLinkInStickyFolder", 01777, kFolderOwner, kFolderOwner, true},
         SharedFolderCase{"AnotherUsersLinkInFolderNotSticky", 0777, 0, kOther, true},
         SharedFolderCase{"AnotherUsersLinkInStickyFolderNotWorldWritable", 01775, 0, kOther, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NameField());
 
 // Another user swaps a folder on the way to the file for a link to the running user's own
 // files, in the moment between the check of that folder and its opening. The running user's
@@ -788,7 +788,7 @@ TEST_P(SwappedFolder, IsNotFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, SwappedFolder, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Save" : "ReadBack"; });
+                         [](const auto& c) { return c.param ? "Save" : "ReadBack"; });
 
 // ---------------------------------------------------------------------------------------
 // Open File: xdg-open with the absolute path, whatever happens.
