@@ -2,12 +2,17 @@
 // the program takes no command line.
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "regional/desktop_colours.h"
 #include "regional/glib_log.h"
 #include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "shell/application.h"
 #include "shell/startup.h"
+#include "widgets/classic_look.h"
 #include "widgets/widgets.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"
@@ -41,9 +46,16 @@ int main() {
     window = std::make_unique<Form1Window>(app);
     form = std::make_unique<TForm1>(*window);
     window->Bind(*form);
-    watcher =
-        std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), RefreshDecSymbol);
+    // One announcement of a settings change reads both the regional setting and the
+    // desktop's colours again, as the one settings broadcast does.
+    std::vector<std::string> files = platform::RegionalSettingsFiles();
+    for (std::string& file : platform::DesktopColourFiles()) files.push_back(std::move(file));
+    watcher = std::make_unique<platform::SettingsWatcher>(std::move(files), [&app] {
+      platform::ApplyDesktopLook(app.QtApp());
+      RefreshDecSymbol();
+    });
     watcher->FollowDesktopFormats();
+    watcher->FollowDesktopColours();
     return *window;
   });
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "regional/desktop_formats.h"
+#include "regional/gnome_colours.h"
 #include "regional/gnome_region.h"
 #include "regional/kde_formats.h"
 #include "regional/nls.h"
@@ -89,6 +90,12 @@ void SettingsWatcher::FollowDesktopFormats() {
   // Nothing to follow where the schema is missing.
   auto watch = std::make_unique<GnomeRegionWatch>([this] { Notify(); });
   if (watch->Active()) gnome_ = std::move(watch);
+}
+
+void SettingsWatcher::FollowDesktopColours() {
+  if (gnome_colours_ || CurrentDesktop() != Desktop::Gnome) return;
+  auto watch = std::make_unique<GnomeColourWatch>([this] { Notify(); });
+  if (watch->Active()) gnome_colours_ = std::move(watch);
 }
 
 // (Re)builds the watches: each file's folder, or, where that folder does not exist yet,
