@@ -9,7 +9,7 @@
       the scale of 1, drawn at SCALE: inside its 2-pixel frame every pixel is the face's
       colour, the ink's, or a blend of the two; ink lies only within the picture's black
       LEFT TOP RIGHT BOTTOM (pixels of the button at the scale of 1, inclusive) grown by a
-      screen pixel of smoothing. Prints "face R,G,B ink R,G,B smoothed N", or the first
+      screen pixel of smoothing; no solid ink pixel has face on three sides. Prints "face R,G,B ink R,G,B smoothed N", or the first
       fault and exits 1.
 
 The picture is read through ImageMagick's convert, as binary PPM.
@@ -104,6 +104,17 @@ def cmd_picture(path, x0, y0, size, scale, left, top, right, bottom):
                 sys.exit(1)
             if 0.1 < t < 0.9:
                 smoothed += 1
+    # A solid ink pixel with face on three sides sticks out of the shape: a stray dot, or
+    # the end of a stray line.
+    for y in range(first_y + 1, last_y - 1):
+        for x in range(first + 1, last - 1):
+            if share(at(x, y), face, ink) < 0.9:
+                continue
+            bare = sum(share(at(x + dx, y + dy), face, ink) < 0.1
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            if bare >= 3:
+                print("a stray ink pixel at %d,%d" % (x, y))
+                sys.exit(1)
     print("face %d,%d,%d ink %d,%d,%d smoothed %d" % (face + ink + (smoothed,)))
 
 

@@ -192,6 +192,17 @@ TEST_F(DesktopLook, PicturesAtOtherScalesAreTheirSmoothShapes) {
             if (t > 0.1 && t < 0.9) ++partial;
           }
         }
+        // A solid ink pixel with face on three sides sticks out of the shape: a stray dot,
+        // or the end of a stray line.
+        for (int y = face_from + 1; y < face_to - 1; ++y) {
+          for (int x = face_from + 1; x < face_to - 1; ++x) {
+            if (InkShare(image.pixelColor(x, y), face, ink) < 0.9) continue;
+            int bare = 0;
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+              bare += InkShare(image.pixelColor(QPoint(x, y) + step), face, ink) < 0.1 ? 1 : 0;
+            ASSERT_LT(bare, 3) << "a stray ink pixel at " << x << "," << y;
+          }
+        }
         // The square dot is solid ink, its middle and just inside its corners.
         const QPoint middle((c.ink.left() + 4.5) * scale, (c.ink.top() + 4.5) * scale);
         EXPECT_EQ(image.pixelColor(middle), ink);
