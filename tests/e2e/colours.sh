@@ -10,6 +10,11 @@
 #   e2e_expect_contrast WIN X Y W H MIN WHAT
 #                                 # fails unless the text in that box of the window's client
 #                                 # area has at least the contrast MIN
+#   e2e_wait_background WIN R,G,B WHAT [SECONDS]
+#                                 # waits until the window's most common colour is R,G,B
+#   e2e_expect_window_contrast WIN MIN WHAT
+#                                 # fails unless the text in the window's whole client area
+#                                 # has at least the contrast MIN against its background
 #   e2e_check_picture FILE X Y SIZE SCALE LEFT TOP RIGHT BOTTOM
 #                                 # a raised speed button's picture at a scale: only face, ink
 #                                 # and their blends, ink only within its shape
@@ -32,6 +37,24 @@ e2e_wait_colour() {
   local win=$1 x=$2 y=$3 want=$4 what=$5 timeout=${6:-30}
   e2e_wait_until "$timeout" e2e_colour_shows "$win" "$x" "$y" "$want" ||
     e2e_fail "$what: the window shows $E2E_LAST_COLOUR at $x,$y, expected $want within ${timeout}s"
+}
+
+e2e_background_is() {
+  e2e_client_shot "$1" "$E2E_TMP/background.png"
+  E2E_LAST_COLOUR=$(e2e_pixels background "$E2E_TMP/background.png")
+  [[ "$E2E_LAST_COLOUR" == "$2" ]]
+}
+
+e2e_wait_background() {
+  local win=$1 want=$2 what=$3 timeout=${4:-30}
+  e2e_wait_until "$timeout" e2e_background_is "$win" "$want" ||
+    e2e_fail "$what: the window's background is $E2E_LAST_COLOUR, expected $want within ${timeout}s"
+}
+
+e2e_expect_window_contrast() {
+  local w h
+  read -r _ _ w h <<<"$(e2e_geometry "$1")"
+  e2e_expect_contrast "$1" 0 0 "$w" "$h" "$2" "$3"
 }
 
 e2e_text_contrast() {

@@ -3,7 +3,8 @@
 # high-contrast switch set with the gsettings client (as GNOME's Settings sets them) reach
 # the running program over its session bus and dconf. Dark and back to light; high contrast
 # black on white, and white on black where dark is preferred, each text measured on the
-# screen at 15:1 or more; the pictures' ink in the button's text colour.
+# screen at 15:1 or more; the pictures' ink in the button's text colour; the help window in
+# the same colours.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/colours.sh"
 e2e_init_session_bus "$@"
@@ -48,8 +49,16 @@ e2e_wait_colour "$win" "${bg[@]}" 0,0,0 "high contrast with prefer-dark: white o
 e2e_expect_contrast "$win" "${label[@]}" 15 "the label, high contrast on black"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/contrast.png" "${comma[@]}")" 255,255,255 "the comma's ink, on black"
 
+# The help window ("Info" at 203,352, 78 by 25) takes the same colours, and follows them.
+e2e_click "$win" 242 364
+help=$(e2e_wait_window '^Tarvik Demo Program Help$') || exit 1
+e2e_wait_background "$help" 0,0,0 "the help window, high contrast on black"
+e2e_expect_window_contrast "$help" 15 "the help window's text, high contrast on black"
+
 contrast false
 scheme prefer-light
+e2e_wait_background "$help" 255,255,255 "the help window, prefer-light"
+e2e_activate "$win"
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "prefer-light, no high contrast"
 
 e2e_click "$win" 44 363

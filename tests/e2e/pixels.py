@@ -3,6 +3,8 @@
   pixels.py contrast FILE X Y W H
       The highest contrast ratio (1 to 21) of any pixel in the box against the box's most
       common colour, its background: the contrast of the text drawn there.
+  pixels.py background FILE
+      The picture's most common colour, as R,G,B.
   pixels.py picture FILE X Y SIZE SCALE LEFT TOP RIGHT BOTTOM
       Checks the picture of a raised speed button whose top-left corner is at X Y of the
       screenshot (a fraction where the scale puts it between pixels), SIZE pixels square at
@@ -65,6 +67,12 @@ def cmd_contrast(path, x, y, w, h):
     print("%.2f" % max(contrast(p, background) for p in box))
 
 
+def cmd_background(path):
+    width, height, at = load(path)
+    common = collections.Counter(at(x, y) for y in range(height) for x in range(width)).most_common(1)[0][0]
+    print("%d,%d,%d" % common)
+
+
 def share(pixel, face, ink):
     """How far from face towards ink the pixel lies, or None off the line between them."""
     d = [i - f for f, i in zip(face, ink)]
@@ -121,6 +129,8 @@ def cmd_picture(path, x0, y0, size, scale, left, top, right, bottom):
 def main():
     if len(sys.argv) == 7 and sys.argv[1] == "contrast":
         cmd_contrast(sys.argv[2], *map(int, sys.argv[3:7]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "background":
+        cmd_background(sys.argv[2])
     elif len(sys.argv) == 11 and sys.argv[1] == "picture":
         cmd_picture(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]),
                     *map(int, sys.argv[7:11]))
