@@ -189,6 +189,9 @@ QPalette PaletteOf(const DesktopColours& colours) {
 }
 
 void ApplyPalette(const QPalette& palette) {
+  // Every settings change comes here: one that leaves the colours as they are repaints
+  // nothing.
+  if (QApplication::palette() == palette && QToolTip::palette() == palette) return;
   QApplication::setPalette(palette);
   QToolTip::setPalette(palette);
 }
