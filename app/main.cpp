@@ -2,9 +2,6 @@
 // the program takes no command line.
 #include <QWidget>
 #include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "regional/desktop_colours.h"
 #include "regional/glib_log.h"
@@ -40,26 +37,30 @@ int main() {
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<platform::SettingsWatcher> watcher;
+  std::unique_ptr<platform::SettingsWatcher> look_watcher;
   const int exit_code = platform::StartUpAndRun(app, [&]() -> QWidget& {
     app.SetTitle("Tarvik Demo Program");
     app.SetHelpFile(TARVIK_HELP_FILE);
     window = std::make_unique<Form1Window>(app);
     form = std::make_unique<TForm1>(*window);
     window->Bind(*form);
-    // One announcement of a settings change reads both the regional setting and the
-    // desktop's colours again, as the one settings broadcast does.
-    std::vector<std::string> files = platform::RegionalSettingsFiles();
-    for (std::string& file : platform::DesktopColourFiles()) files.push_back(std::move(file));
-    watcher = std::make_unique<platform::SettingsWatcher>(std::move(files), [&app] {
-      platform::ApplyDesktopLook(app.QtApp());
+    watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), [&app] {
       RefreshDecSymbol();
+      // SIGHUP asks for everything to be read again, the colours too.
+      platform::ApplyDesktopLook(app.QtApp());
     });
     watcher->FollowDesktopFormats();
-    watcher->FollowDesktopColours();
+    // A change of the colours alone leaves the decimal symbol be: a refresh would replace
+    // the symbol that the user selected in the window.
+    look_watcher = std::make_unique<platform::SettingsWatcher>(
+        platform::DesktopColourFiles(), [&app] { platform::ApplyDesktopLook(app.QtApp()); }, nullptr,
+        platform::SettingsWatcher::Hangup::kIgnore);
+    look_watcher->FollowDesktopColours();
     return *window;
   });
 
   // The main window goes first; the application object then tells help that it may go.
+  look_watcher.reset();
   watcher.reset();
   window.reset();
   form.reset();

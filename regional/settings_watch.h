@@ -38,8 +38,13 @@ class SettingsWatcher : public QObject {
   Q_OBJECT
 
  public:
-  // Watches `files` (absolute paths) and the SIGHUP pipe, if installed.
-  SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change, QObject* parent = nullptr);
+  // Whether SIGHUP counts: the pipe has one reader, the watcher of the regional settings.
+  enum class Hangup { kFollow, kIgnore };
+
+  // Watches `files` (absolute paths) and, unless told otherwise, the SIGHUP pipe, if
+  // installed.
+  SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change, QObject* parent = nullptr,
+                  Hangup hangup = Hangup::kFollow);
   ~SettingsWatcher() override;
 
   SettingsWatcher(const SettingsWatcher&) = delete;

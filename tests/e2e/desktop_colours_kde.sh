@@ -2,7 +2,8 @@
 # KDE Plasma's colours followed live: the colour groups of kdeglobals written with KDE's own
 # config writer (which replaces the file by rename, as System Settings > Colours does), with
 # Breeze Dark's and Breeze Light's real values. Dark, then light, then the file gone: the
-# classic colours again. The pictures' ink takes the button's text colour.
+# classic colours again. The pictures' ink takes the button's text colour. A change of the
+# colours leaves the decimal symbol that the user selected in force.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/colours.sh"
 e2e_init_session_bus "$@"
@@ -41,12 +42,17 @@ label=(74 26 148 15)
 comma=(31 103)
 
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "at start (no kdeglobals: the classic colours)"
+# The user selects the comma (its button at 19,94, 30 by 30) under the point of en_US.
+e2e_click "$win" 34 109
+e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the symbol after a click on the comma"
 
 breeze_dark
 [[ -f "$XDG_CONFIG_HOME/kdeglobals" ]] || e2e_fail "$kwriteconfig wrote no $XDG_CONFIG_HOME/kdeglobals"
 e2e_wait_colour "$win" "${bg[@]}" 42,46,50 "Breeze Dark"
 e2e_wait_colour "$win" "${comma[@]}" 252,252,252 "the comma's ink in Breeze Dark's button text"
 e2e_expect_contrast "$win" "${label[@]}" 7 "the label, Breeze Dark"
+# A change of the colours alone keeps the symbol that the user selected.
+e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the selected symbol after the colours changed"
 
 breeze_light
 e2e_wait_colour "$win" "${bg[@]}" 239,240,241 "Breeze Light"
