@@ -27,10 +27,16 @@ comma=(31 103)
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "at start (default: the classic colours)"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/colour.png" "${comma[@]}")" 0,0,0 "the comma's ink at start"
 
+# The user selects the comma (its button at 19,94, 30 by 30) under the point of en_US: a
+# change of the colours must leave it in force.
+e2e_click "$win" 34 109
+e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the symbol after a click on the comma"
+
 scheme prefer-dark
 e2e_wait_colour "$win" "${bg[@]}" 53,53,53 "color-scheme prefer-dark"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/colour.png" "${comma[@]}")" 238,238,236 "the comma's ink, dark"
 e2e_expect_contrast "$win" "${label[@]}" 7 "the label, dark"
+e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the selected symbol after the colours changed"
 
 scheme default
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "color-scheme back to default"
