@@ -1,8 +1,9 @@
-// The calls into GIO and GObject that GNOME's setting needs (gnome_region.cpp), loaded on
-// first use, not linked: only GNOME's setting needs them, and loaded at start they and what
-// they pull in (libmount, libblkid, libselinux, libffi) would add about a megabyte to every
-// start on any desktop. GLib itself comes with the toolkit and is linked. Only the GNOME
-// unit includes this header: no GLib type leaves this folder.
+// The calls into GIO and GObject that GNOME's settings need (gnome_region.cpp,
+// gnome_colours.cpp), loaded on first use, not linked: only GNOME's settings need them,
+// and loaded at start they and what they pull in (libmount, libblkid, libselinux, libffi)
+// would add about a megabyte to every start on any desktop. GLib itself comes with the
+// toolkit and is linked. Only the GNOME units include this header: no GLib type leaves
+// this folder.
 #pragma once
 
 #include <gio/gio.h>
