@@ -237,3 +237,26 @@ TEST_F(DesktopLook, PicturesAtTheScaleOfOneAreTheStoredBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture given without the outline of its ink keeps its pixels' square shape at another
+// scale, each pixel on whole screen pixels.
+TEST_F(DesktopLook, APictureWithoutOutlineKeepsItsPixelsAtOtherScales) {
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(QColor(192, 192, 192));
+  for (const QPoint at : {QPoint(1, 1), QPoint(2, 1), QPoint(1, 2), QPoint(2, 2)})
+    picture.setPixelColor(at, Qt::black);
+  platform::SpeedButton button;
+  button.resize(30, 30);
+  button.SetGlyph(picture);
+  const QColor ink = button.palette().color(QPalette::ButtonText);
+  const QImage image = Render(&button, 2);
+  // The picture sits at (2, 13), centred in the face from (2, 2): its black at (3, 14)-(4,
+  // 15), at twice the scale (6, 28)-(9, 31).
+  for (int y = 6; y < 54; ++y)
+    for (int x = 6; x < 54; ++x)
+      ASSERT_EQ(image.pixelColor(x, y) == ink, QRect(6, 28, 4, 4).contains(x, y)) << "at " << x << "," << y;
+}
+
+}  // namespace
