@@ -252,8 +252,8 @@ TEST_F(DesktopLook, APictureWithoutOutlineKeepsItsPixelsAtOtherScales) {
   button.SetGlyph(picture);
   const QColor ink = button.palette().color(QPalette::ButtonText);
   const QImage image = Render(&button, 2);
-  // The picture sits at (2, 13), centred in the face from (2, 2): its black at (3, 14)-(4,
-  // 15), at twice the scale (6, 28)-(9, 31).
+  // The picture sits at (2, 13), centred in the face from (2, 2): its black covers 3-4 by
+  // 14-15, at twice the scale 6-9 by 28-31.
   for (int y = 6; y < 54; ++y)
     for (int x = 6; x < 54; ++x)
       ASSERT_EQ(image.pixelColor(x, y) == ink, QRect(6, 28, 4, 4).contains(x, y)) << "at " << x << "," << y;
