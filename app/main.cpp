@@ -4,12 +4,14 @@
 #include <chrono>
 #include <memory>
 
+#include "regional/desktop_colours.h"
 #include "regional/glib_log.h"
 #include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "shell/application.h"
 #include "shell/bus_hello.h"
 #include "shell/startup.h"
+#include "widgets/classic_look.h"
 #include "widgets/widgets.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"
@@ -41,19 +43,30 @@ int main() {
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<platform::SettingsWatcher> watcher;
+  std::unique_ptr<platform::SettingsWatcher> look_watcher;
   const int exit_code = platform::StartUpAndRun(app, [&]() -> QWidget& {
     app.SetTitle("Tarvik Demo Program");
     app.SetHelpFile(TARVIK_HELP_FILE);
     window = std::make_unique<Form1Window>(app);
     form = std::make_unique<TForm1>(*window);
     window->Bind(*form);
-    watcher =
-        std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), RefreshDecSymbol);
+    watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), [&app] {
+      RefreshDecSymbol();
+      // SIGHUP asks for everything to be read again, the colours too.
+      platform::ApplyDesktopLook(app.QtApp());
+    });
     watcher->FollowDesktopFormats();
+    // A change of the colours alone leaves the decimal symbol be: a refresh would replace
+    // the symbol that the user selected in the window.
+    look_watcher = std::make_unique<platform::SettingsWatcher>(
+        platform::DesktopColourFiles(), [&app] { platform::ApplyDesktopLook(app.QtApp()); }, nullptr,
+        platform::SettingsWatcher::Hangup::kIgnore);
+    look_watcher->FollowDesktopColours();
     return *window;
   });
 
   // The main window goes first; the application object then tells help that it may go.
+  look_watcher.reset();
   watcher.reset();
   window.reset();
   form.reset();

@@ -6,7 +6,7 @@ namespace platform {
 // Drops what GLib and GIO would log on standard error (the "memory" settings backend's
 // warning where dconf is absent, dconf's complaints about a missing runtime folder or bus).
 // Only GLib's fatal errors still get through. Safe to call more than once; the GNOME code
-// (gnome_region.h) calls it before it uses GIO.
+// (gio_calls.h) calls it before it makes a settings object.
 void DropGLibMessages();
 
 }  // namespace platform

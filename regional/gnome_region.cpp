@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "regional/gio_calls.h"
-#include "regional/glib_log.h"
 
 namespace platform {
 namespace {
@@ -11,46 +10,10 @@ namespace {
 constexpr const char* kGnomeSchema = "org.gnome.system.locale";
 constexpr const char* kGnomeKey = "region";
 
-// GIO's shared session-bus connection, which dconf's settings backend uses too, by default
-// ends the whole process with SIGTERM when the bus goes away: a crashed or restarted
-// session bus would take the window and its unsaved entry with it. The program takes that
-// connection first and switches the default off; losing the bus then only means that
-// GNOME's setting is no longer followed live, as when there never was a bus. The
-// connection is kept for the life of the process, so that dconf gets this one and not a
-// new one with the default. Without a bus there is nothing to do.
-void KeepProcessOnBusLoss(const Gio& gio) {
-  GError* error = nullptr;
-  GDBusConnection* bus = gio.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) {
-    g_clear_error(&error);
-    return;
-  }
-  gio.connection_set_exit_on_close(bus, FALSE);
-}
-
 // The one settings object of GNOME's formats setting, made on first use and kept until the
-// process ends; nothing when GIO, the schema or its key is not installed. GIO would abort
-// the process on an unknown schema or key, so both are looked up first.
+// process ends; nothing when GIO, the schema or its key is not installed.
 GSettings* RegionSettings() {
-  static GSettings* const settings = []() -> GSettings* {
-    DropGLibMessages();
-    const Gio* const gio = LoadGio();
-    if (gio == nullptr) return nullptr;
-    GSettingsSchemaSource* source = gio->schema_source_get_default();  // not ours to free
-    if (source == nullptr) return nullptr;
-    GSettingsSchema* schema = gio->schema_source_lookup(source, kGnomeSchema, TRUE);
-    if (schema == nullptr) return nullptr;
-    GSettings* made = nullptr;
-    KeepProcessOnBusLoss(*gio);
-    if (gio->schema_has_key(schema, kGnomeKey) != FALSE) {
-      GSettingsSchemaKey* key = gio->schema_get_key(schema, kGnomeKey);
-      if (g_variant_type_equal(gio->schema_key_get_value_type(key), G_VARIANT_TYPE_STRING) != FALSE)
-        made = gio->settings_new_full(schema, nullptr, nullptr);
-      gio->schema_key_unref(key);
-    }
-    gio->schema_unref(schema);
-    return made;
-  }();
+  static GSettings* const settings = NewSettingsWithKey(kGnomeSchema, kGnomeKey, G_VARIANT_TYPE_STRING);
   return settings;
 }
 

@@ -87,19 +87,16 @@ std::optional<std::string> PlasmaFormatsLocale(const std::string& path) {
   return PlasmaFormatsLocaleFromText(file->text);
 }
 
-std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
-  // The entries of [Formats] as KConfig reads them: lines trimmed, "#" comments, a later
-  // entry replacing an earlier one, "[$d]" deleting it, localised variants ("KEY[de]")
-  // and entries of other groups left aside.
-  std::map<std::string, std::string> formats;
-  bool in_formats = false;
+KConfigGroups KConfigEntries(std::string_view text) {
+  KConfigGroups groups;
+  // Entries before the first header belong to the group without a name.
+  std::map<std::string, std::string>* entries = &groups[std::string()];
   for (const SettingsLine& line : SettingsLines(text)) {
     if (line.text.front() == '[') {
       // A broken header leaves the group as it was, as in KConfig.
-      if (const auto group = GroupOfHeader(line.text)) in_formats = *group == "Formats";
+      if (const auto group = GroupOfHeader(line.text)) entries = &groups[*group];
       continue;
     }
-    if (!in_formats) continue;
     // "KEY[$d]" needs no "=".
     std::string_view key = line.key;
     const std::string value = line.value ? Unescape(*line.value) : std::string();
@@ -121,13 +118,20 @@ std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
     }
     if (broken || localised || key.empty() || (!line.value && !deleted)) continue;
     const std::string name = Unescape(key);
-    // A value with a NUL byte names no locale that the system could open: as if unset.
+    // A value with a NUL byte names nothing that the system could use: as if unset.
     if (deleted || value.find('\0') != std::string::npos)
-      formats.erase(name);
+      entries->erase(name);
     else
-      formats[name] = value;
+      (*entries)[name] = value;
   }
-  return NumbersLocaleOf(formats);
+  return groups;
+}
+
+std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
+  const KConfigGroups groups = KConfigEntries(text);
+  const auto formats = groups.find("Formats");
+  if (formats == groups.end()) return std::nullopt;
+  return NumbersLocaleOf(formats->second);
 }
 
 }  // namespace platform

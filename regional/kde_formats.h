@@ -3,11 +3,19 @@
 // file reader (settings_file.h).
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The entries of every group of a file written as KDE writes its configuration, read as
+// KConfig reads them: lines trimmed, "#" comments, a later entry replacing an earlier one,
+// "[$d]" deleting it, localised variants ("KEY[de]") left aside, escapes undone. Nested
+// groups "[A][B]" are named with the two names joined by '\x1d'.
+using KConfigGroups = std::map<std::string, std::map<std::string, std::string>>;
+KConfigGroups KConfigEntries(std::string_view text);
 
 // Path of KDE's formats file: $XDG_CONFIG_HOME/plasma-localerc, default
 // ~/.config/plasma-localerc; empty when neither variable is set.

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "regional/desktop_formats.h"
+#include "regional/gnome_colours.h"
 #include "regional/gnome_region.h"
 #include "regional/kde_formats.h"
 #include "regional/nls.h"
@@ -68,7 +69,7 @@ std::vector<std::string> RegionalSettingsFiles() {
 }
 
 SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change,
-                                 QObject* parent)
+                                 QObject* parent, Hangup hangup)
     : QObject(parent), files_(std::move(files)), on_change_(std::move(on_change)) {
   inotify_fd_.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (inotify_fd_.valid()) {
@@ -76,7 +77,7 @@ SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<v
     inotify_notifier_ = new QSocketNotifier(inotify_fd_.get(), QSocketNotifier::Read, this);
     connect(inotify_notifier_, &QSocketNotifier::activated, this, &SettingsWatcher::OnInotify);
   }
-  if (g_hangup_pipe[0] >= 0) {
+  if (hangup == Hangup::kFollow && g_hangup_pipe[0] >= 0) {
     hangup_notifier_ = new QSocketNotifier(g_hangup_pipe[0], QSocketNotifier::Read, this);
     connect(hangup_notifier_, &QSocketNotifier::activated, this, &SettingsWatcher::OnHangup);
   }
@@ -89,6 +90,12 @@ void SettingsWatcher::FollowDesktopFormats() {
   // Nothing to follow where the schema is missing.
   auto watch = std::make_unique<GnomeRegionWatch>([this] { Notify(); });
   if (watch->Active()) gnome_ = std::move(watch);
+}
+
+void SettingsWatcher::FollowDesktopColours() {
+  if (gnome_colours_ || CurrentDesktop() != Desktop::Gnome) return;
+  auto watch = std::make_unique<GnomeColourWatch>([this] { Notify(); });
+  if (watch->Active()) gnome_colours_ = std::move(watch);
 }
 
 // (Re)builds the watches: each file's folder, or, where that folder does not exist yet,

@@ -1,11 +1,12 @@
 // The announcement that the system's settings changed, the counterpart of the settings
 // broadcast that the program was designed for.
 //
-// Three roads lead to it: a change of one of the regional configuration files (watched with
-// inotify, also when their folder does not exist yet; on KDE Plasma its plasma-localerc is
-// one of them), a change of GNOME's formats setting (GSettings' "changed" signal, which
-// GLib's main context delivers: the toolkit's event loop runs that context), and SIGHUP sent
-// to the process, the Unix way to say "settings changed, read them again". Whatever arrives
+// Three roads lead to it: a change of one of the watched configuration files (watched with
+// inotify, also when their folder does not exist yet; on KDE Plasma its plasma-localerc and
+// kdeglobals are among them), a change of GNOME's formats or colour setting (GSettings'
+// "changed" signal, which GLib's main context delivers: the toolkit's event loop runs that
+// context), and SIGHUP sent to the process, the Unix way to say "settings changed, read them
+// again". Whatever arrives
 // together runs the callback once, on the user-interface thread, from the event loop; also
 // while a modal box is open, never in the middle of a handler.
 #pragma once
@@ -22,6 +23,7 @@ class QSocketNotifier;
 
 namespace platform {
 
+class GnomeColourWatch;
 class GnomeRegionWatch;
 
 // Installs the SIGHUP handler and its close-on-exec self-pipe. Call once, before the
@@ -36,8 +38,13 @@ class SettingsWatcher : public QObject {
   Q_OBJECT
 
  public:
-  // Watches `files` (absolute paths) and the SIGHUP pipe, if installed.
-  SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change, QObject* parent = nullptr);
+  // Whether SIGHUP counts: the pipe has one reader, the watcher of the regional settings.
+  enum class Hangup { kFollow, kIgnore };
+
+  // Watches `files` (absolute paths) and, unless told otherwise, the SIGHUP pipe, if
+  // installed.
+  SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change, QObject* parent = nullptr,
+                  Hangup hangup = Hangup::kFollow);
   ~SettingsWatcher() override;
 
   SettingsWatcher(const SettingsWatcher&) = delete;
@@ -46,6 +53,8 @@ class SettingsWatcher : public QObject {
   // On GNOME, a change of its formats setting counts as well; elsewhere, or where GNOME's
   // schema is not installed, nothing changes.
   void FollowDesktopFormats();
+  // On GNOME, a change of its colour scheme or high-contrast switch counts as well.
+  void FollowDesktopColours();
 
  private:
   struct Watch {
@@ -70,6 +79,7 @@ class SettingsWatcher : public QObject {
   QSocketNotifier* inotify_notifier_ = nullptr;
   QSocketNotifier* hangup_notifier_ = nullptr;
   std::unique_ptr<GnomeRegionWatch> gnome_;
+  std::unique_ptr<GnomeColourWatch> gnome_colours_;
   bool pending_ = false;
 };
 

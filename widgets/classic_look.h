@@ -1,22 +1,32 @@
-// The program's fixed look: Qt's Fusion style with a light palette close to the classic
-// Windows colours, the same on every desktop, so that the black-and-silver pictures of the
-// speed buttons stay legible under a dark theme.
+// The program's look: Qt's Fusion style in the desktop's colours. The class library's system
+// colours (the button face, the window text, the selection...) follow the desktop's colour
+// scheme, as they follow the user's scheme on the system the program was designed for:
+// light, dark or high contrast on GNOME, the colour groups of KDE Plasma; the classic light
+// colours, close to the classic Windows ones, where the desktop says nothing.
 #pragma once
 
 #include <QColor>
 #include <QPalette>
 
+#include "regional/desktop_colours.h"
+
 class QApplication;
 
 namespace platform {
 
-// The button face, the colour of every window's client area.
+// The classic button face, the colour of every window's client area.
 inline constexpr QRgb kButtonFace = qRgb(212, 208, 200);
 
 QPalette ClassicPalette();
 
-// Puts the Fusion style and the classic palette in force for the whole application,
-// tooltips included.
-void ApplyClassicLook(QApplication& app);
+// The palette of a colour scheme the desktop names.
+QPalette PaletteOf(const DesktopColours& colours);
+
+// Puts `palette` in force for the whole application: every window, the tooltips included.
+void ApplyPalette(const QPalette& palette);
+
+// Puts the Fusion style and the palette of the desktop's current colour scheme in force;
+// called again after a settings change, it only changes the palette.
+void ApplyDesktopLook(QApplication& app);
 
 }  // namespace platform

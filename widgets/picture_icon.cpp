@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <algorithm>
 #include <utility>
 
@@ -48,6 +49,69 @@ class PictureIconEngine : public QIconEngine {
 };
 
 }  // namespace
+
+QPainterPath PixelOutline(const QImage& picture, QRgb ground) {
+  QRegion ink;
+  for (int y = 0; y < picture.height(); ++y) {
+    int run = -1;  // the first column of the current run of ink, if any
+    for (int x = 0; x <= picture.width(); ++x) {
+      const bool is_ink = x < picture.width() && picture.pixel(x, y) != ground;
+      if (is_ink && run < 0) run = x;
+      if (!is_ink && run >= 0) {
+        ink += QRect(run, y, x - run, 1);
+        run = -1;
+      }
+    }
+  }
+  QPainterPath path;
+  path.addRegion(ink);
+  return path.simplified();
+}
+
+QImage Inked(const QImage& picture, const QColor& ink) {
+  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+  if (ink.rgb() == qRgb(0, 0, 0)) return out;
+  const QRgb black = qRgba(0, 0, 0, 255);
+  const QRgb colour = ink.rgba();
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x)
+      if (out.pixel(x, y) == black) out.setPixel(x, y, colour);
+  return out;
+}
+
+void FillOutline(QPainter& painter, const QPainterPath& outline, const QPointF& top_left, const QColor& ink) {
+  const QTransform to_device = painter.deviceTransform();
+  const qreal sx = to_device.m11();
+  const qreal sy = to_device.m22();
+  const QPointF origin = to_device.map(top_left);
+  const auto device_point = [&](qreal x, qreal y) {
+    return QPointF(qRound(origin.x() + x * sx), qRound(origin.y() + y * sy));
+  };
+  QPainterPath device;
+  device.setFillRule(outline.fillRule());
+  for (int i = 0; i < outline.elementCount(); ++i) {
+    const QPainterPath::Element e = outline.elementAt(i);
+    const QPointF p = device_point(e.x, e.y);
+    if (e.isMoveTo()) {
+      device.moveTo(p);
+    } else if (e.isLineTo()) {
+      device.lineTo(p);
+    } else if (e.isCurveTo() && i + 2 < outline.elementCount()) {
+      const QPainterPath::Element c2 = outline.elementAt(i + 1);
+      const QPainterPath::Element end = outline.elementAt(i + 2);
+      device.cubicTo(p, device_point(c2.x, c2.y), device_point(end.x, end.y));
+      i += 2;
+    }
+  }
+  painter.save();
+  // Device pixels from here on.
+  painter.setWorldTransform(to_device.inverted() * painter.worldTransform());
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPath(device);
+  painter.restore();
+}
 
 QIcon PictureIcon(const QImage& picture, std::initializer_list<int> sizes) {
   QList<QSize> offered;

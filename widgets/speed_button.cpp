@@ -5,6 +5,7 @@
 
 #include "widgets/accessible_events.h"
 #include "widgets/label.h"
+#include "widgets/picture_icon.h"
 
 namespace platform {
 
@@ -38,11 +39,13 @@ SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SpeedButton::SetGlyph(const QImage& glyph) {
+void SpeedButton::SetGlyph(const QImage& glyph, const QPainterPath& ink) {
   if (glyph.isNull()) {
     glyph_ = QImage();
+    ink_ = QPainterPath();
   } else {
     const QRgb transparent_colour = glyph.pixel(0, glyph.height() - 1);
+    ink_ = ink.isEmpty() ? PixelOutline(glyph, transparent_colour) : ink;
     glyph_ = glyph.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < glyph_.height(); ++y)
       for (int x = 0; x < glyph_.width(); ++x)
@@ -164,10 +167,16 @@ void SpeedButton::paintEvent(QPaintEvent*) {
   if (!glyph_.isNull()) {
     const QRect glyph_rect(origin + glyph_pos, glyph_size);
     if (!transparent_ && state != State::Exclusive) painter.fillRect(glyph_rect, pal.color(QPalette::Button));
-    painter.drawImage(glyph_rect.topLeft(), glyph_);
+    const QColor ink = pal.color(QPalette::ButtonText);
+    // At the scale of 1 the picture as it is stored; at any other its shape, which a
+    // picture enlarged by a fraction would distort with doubled rows and columns.
+    if (painter.deviceTransform().type() <= QTransform::TxTranslate)
+      painter.drawImage(glyph_rect.topLeft(), Inked(glyph_, ink));
+    else
+      FillOutline(painter, ink_, glyph_rect.topLeft(), ink);
   }
   if (!caption_.isEmpty()) {
-    painter.setPen(pal.color(QPalette::WindowText));
+    painter.setPen(pal.color(QPalette::ButtonText));
     painter.drawText(QRect(origin + text_pos, text_size), kCaptionTextFlags, caption_);
   }
 }

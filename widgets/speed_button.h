@@ -3,19 +3,22 @@
 // an exclusive group made of the speed buttons with the same non-zero group index and the
 // same parent, of which exactly one is pressed ("down") at any time.
 //
-// Look: raised; pushed in while the left mouse button is held on it; pushed in with a
-// checkered face while it is the pressed button of its group. On a pushed-in button the
-// picture and caption move one pixel right and down. The colour of the picture's
-// bottom-left pixel is its transparent colour: on a transparent button, and on the pressed
-// button of the group, the face shows through those pixels; otherwise they are painted in
-// the button face colour. Margin and spacing are 0: with the picture at the left, it
-// touches the face's left edge and is centred vertically; with the picture at the top, the
-// caption is centred horizontally and touches the face's top edge (below the picture).
+// Look: in the application's colours (the face in the button colour, the caption and the
+// picture's black in the button's text colour); raised; pushed in while the left mouse
+// button is held on it; pushed in with a checkered face while it is the pressed button of
+// its group. On a pushed-in button the picture and caption move one pixel right and down.
+// The colour of the picture's bottom-left pixel is its transparent colour: on a transparent
+// button, and on the pressed button of the group, the face shows through those pixels;
+// otherwise they are painted in the button face colour. Margin and spacing are 0: with the
+// picture at the left, it touches the face's left edge and is centred vertically; with the
+// picture at the top, the caption is centred horizontally and touches the face's top edge
+// (below the picture).
 //
 // Screen readers see a checkable button (widgets/accessible.h).
 #pragma once
 
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 
@@ -29,7 +32,10 @@ class SpeedButton : public QWidget {
 
   explicit SpeedButton(QWidget* parent = nullptr);
 
-  void SetGlyph(const QImage& glyph);
+  // The picture, and the outline of its ink in the picture's pixels: drawn pixel for pixel
+  // at the scale of 1, the outline filled smoothly at any other. Without an outline, the
+  // pixels' own outline serves.
+  void SetGlyph(const QImage& glyph, const QPainterPath& ink = {});
   void SetCaption(const QString& caption);
   const QString& Caption() const { return caption_; }
   void SetLayout(Layout layout);
@@ -65,6 +71,7 @@ class SpeedButton : public QWidget {
   void BeginPress(QMouseEvent* event);
 
   QImage glyph_;  // ARGB, its transparent colour turned fully transparent
+  QPainterPath ink_;
   QString caption_;
   Layout layout_ = Layout::GlyphLeft;
   bool transparent_ = true;

@@ -7,7 +7,7 @@ namespace platform {
 
 void SetUpWidgets(QApplication& app) {
   InstallAccessibleFactory();
-  ApplyClassicLook(app);
+  ApplyDesktopLook(app);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // One application object, with the program's look, for every widget test; Qt's offscreen
-// platform unless the caller chose another.
+// platform unless the caller chose another. The tests start in the classic colours whatever
+// desktop they run on: the tests of the desktop's colours set them themselves.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  unsetenv("XDG_CURRENT_DESKTOP");
   platform::TApplication app("TarvikProject");
   app.SetTitle("Tarvik Demo Program");
   platform::SetUpWidgets(app.QtApp());

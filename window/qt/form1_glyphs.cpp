@@ -57,6 +57,29 @@ QImage CommaGlyph() {
 
 QImage PointGlyph() { return Picture(24, 24, {{4, 12, 8, 16}}); }
 
+QPainterPath CommaInk() {
+  // Corners of pixels: the square covers columns 6-14 of rows 3-11, the tail hangs from
+  // columns 10-14 below it and curves down to the left, to the single pixel of row 25.
+  QPainterPath ink;
+  ink.moveTo(6, 3);
+  ink.lineTo(15, 3);
+  ink.lineTo(15, 17);
+  ink.cubicTo(15, 20, 11.5, 24, 9, 26);  // the outer edge of the tail, to its tip
+  ink.lineTo(8, 26);
+  ink.cubicTo(7, 25.5, 6, 24.5, 6, 23.5);  // round the tip
+  ink.cubicTo(7.5, 22, 9.5, 20, 10, 18);   // the inner edge, back up
+  ink.lineTo(10, 12);
+  ink.lineTo(6, 12);
+  ink.closeSubpath();
+  return ink;
+}
+
+QPainterPath PointInk() {
+  QPainterPath ink;
+  ink.addRect(8, 4, 9, 9);
+  return ink;
+}
+
 QIcon ApplicationIcon() {
   // Made from the picture compiled in rather than read from PNG files: decoding PNG would
   // bring libpng's code into memory at every start for these three pictures alone.

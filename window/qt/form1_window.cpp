@@ -236,9 +236,9 @@ void Form1Window::BuildControls() {
   user.SetLayout(platform::SpeedButton::Layout::GlyphTop);
 
   platform::SpeedButton& comma = SpeedButtonOf(SpeedButtonId::comma);
-  comma.SetGlyph(form1::CommaGlyph());
+  comma.SetGlyph(form1::CommaGlyph(), form1::CommaInk());
   comma.SetTransparent(false);
-  SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph());
+  SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph(), form1::PointInk());
   SpeedButtonOf(form_fields::kDownButton).SetDown(true);
 
   for (const ControlDef& def : kControls) {
