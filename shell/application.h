@@ -18,7 +18,7 @@ class TApplication {
  public:
   // Creates the toolkit's application object with the program name as its only argument,
   // puts LC_NUMERIC back to "C" and silences the toolkit's messages. (The fixed look is
-  // ApplyClassicLook's, of the widgets.)
+  // ApplyDesktopLook's, of the widgets.)
   // A non-empty `qpa_platform` names the toolkit platform to start on (as ProbeDisplay
   // chose it); the environment that programs started later inherit is left as it was.
   explicit TApplication(const char* program_name, const std::string& qpa_platform = {});

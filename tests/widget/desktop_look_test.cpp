@@ -123,7 +123,8 @@ TEST_F(DesktopLook, WindowTakesTheSchemesColours) {
 
 // A widget drawn at a scale, as on a screen of that scale.
 QImage Render(QWidget* widget, qreal scale) {
-  QImage image(QSize(std::ceil(widget->width() * scale), std::ceil(widget->height() * scale)),
+  QImage image(QSize(static_cast<int>(std::ceil(widget->width() * scale)),
+                     static_cast<int>(std::ceil(widget->height() * scale))),
                QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scale);
   image.fill(Qt::magenta);
@@ -204,10 +205,14 @@ TEST_F(DesktopLook, PicturesAtOtherScalesAreTheirSmoothShapes) {
           }
         }
         // The square dot is solid ink, its middle and just inside its corners.
-        const QPoint middle((c.ink.left() + 4.5) * scale, (c.ink.top() + 4.5) * scale);
-        EXPECT_EQ(image.pixelColor(middle), ink);
-        EXPECT_EQ(image.pixelColor((c.ink.left() + 0.5) * scale, (c.ink.top() + 0.5) * scale), ink);
-        EXPECT_EQ(image.pixelColor((c.ink.left() + 8.5) * scale, (c.ink.top() + 8.5) * scale), ink);
+        // A point of the picture, in the image's pixels.
+        const auto at = [&](double x, double y) {
+          return QPoint(static_cast<int>((c.ink.left() + x) * scale),
+                        static_cast<int>((c.ink.top() + y) * scale));
+        };
+        EXPECT_EQ(image.pixelColor(at(4.5, 4.5)), ink);
+        EXPECT_EQ(image.pixelColor(at(0.5, 0.5)), ink);
+        EXPECT_EQ(image.pixelColor(at(8.5, 8.5)), ink);
         // The comma's tail is a curve with smoothed edges, no enlarged steps; the point is a
         // square and stays sharp.
         if (std::string(c.button) == "comma")
