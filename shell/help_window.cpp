@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "shell/window_room.h"
 
 namespace platform {
 namespace {
@@ -103,7 +104,8 @@ std::optional<HelpTopic> FindHelpTopic(std::string_view file_text, int context) 
   return std::nullopt;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* parent, const QWidget* main_window)
+    : QWidget(parent, Qt::Window), main_window_(main_window) {
   setObjectName(QStringLiteral("HelpWindow"));
 
   heading_ = new QLabel(this);
@@ -145,6 +147,13 @@ void HelpWindow::ShowTopic(const std::string& help_file, int context) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
+}
+
+void HelpWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  PlaceInWorkArea(*this, main_window_.data(), false);
 }
 
 void HelpWindow::Display(const QString& heading, const QString& body) {
