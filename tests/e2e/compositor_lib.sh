@@ -77,7 +77,7 @@ e2e_start_kwin() {
   # KWin starts the program given after its options once its Xwayland runs, with that
   # display's DISPLAY and XAUTHORITY: it tells them to the test.
   local tell="sh -c 'printf \"%s\\n%s\\n\" \"\$DISPLAY\" \"\$XAUTHORITY\" >$E2E_TMP/kwin-display.new && mv $E2E_TMP/kwin-display.new $E2E_TMP/kwin-display'"
-  env -u DISPLAY -u XAUTHORITY KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_COMPOSE=Q \
+  env -u DISPLAY -u XAUTHORITY KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
     "$kwin" --virtual --xwayland --width 1024 --height 768 --socket "$WAYLAND_DISPLAY" "$tell" \
     >"$E2E_TMP/compositor.log" 2>&1 &
   E2E_PIDS+=($!)
@@ -106,12 +106,19 @@ options = {"include-decoration": GLib.Variant("b", True), "include-cursor": GLib
 reply, _ = bus.call_with_unix_fd_list_sync(
     "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureActiveWindow",
     GLib.Variant("(a{sv}h)", (options, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 30000, fds)
+# The write end must be closed here, in the list's copy too, for the read to see its end.
 os.close(write_end)
+for fd in fds.steal_fds():
+    os.close(fd)
 meta = reply.unpack()[0]
+width, height, stride = meta["width"], meta["height"], meta["stride"]
 raw = b""
 with os.fdopen(read_end, "rb") as pipe:
-    raw = pipe.read()
-width, height, stride = meta["width"], meta["height"], meta["stride"]
+    while len(raw) < stride * height:
+        chunk = pipe.read(stride * height - len(raw))
+        if not chunk:
+            break
+        raw += chunk
 rows = b"".join(raw[y * stride : y * stride + width * 4] for y in range(height))
 # QImage's 32-bit formats hold each pixel as B, G, R, A bytes on a little-endian machine.
 subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-", sys.argv[1]],
