@@ -52,7 +52,10 @@ std::string MessageOf(const std::exception& error) {
 class ErrorBox : public QMessageBox {
  public:
   ErrorBox(const QString& caption, const QString& text, const QWidget* over)
-      : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok), message_(text), over_(over) {
+      : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok),
+        message_(text),
+        over_(over),
+        placement_(over, true) {
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
     // The box belongs to the main window, as the platform's message box does: the desktop
@@ -78,6 +81,12 @@ class ErrorBox : public QMessageBox {
       return;
     }
     QMessageBox::keyPressEvent(event);
+  }
+
+  bool event(QEvent* event) override {
+    const bool result = QMessageBox::event(event);
+    placement_.AfterEvent(*this, *event);
+    return result;
   }
 
   // The toolkit sizes the box to its text as it shows it; then it is fitted to the screen.
@@ -124,11 +133,12 @@ class ErrorBox : public QMessageBox {
       setText(Shortened(low));
     }
     // Placed for its first size: centred over the main window, inside the work area.
-    PlaceInWorkArea(*this, over_main ? over_.data() : nullptr, true);
+    placement_.Place(*this);
   }
 
   QString message_;
   QPointer<const QWidget> over_;
+  WorkAreaPlacement placement_;
 };
 
 // Ends the message loop once the main window has closed, even while other windows of the

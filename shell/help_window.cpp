@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "shell/window_room.h"
 
 namespace platform {
 namespace {
@@ -105,7 +104,7 @@ std::optional<HelpTopic> FindHelpTopic(std::string_view file_text, int context) 
 }
 
 HelpWindow::HelpWindow(QWidget* parent, const QWidget* main_window)
-    : QWidget(parent, Qt::Window), main_window_(main_window) {
+    : QWidget(parent, Qt::Window), placement_(main_window, false) {
   setObjectName(QStringLiteral("HelpWindow"));
 
   heading_ = new QLabel(this);
@@ -153,7 +152,13 @@ void HelpWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  PlaceInWorkArea(*this, main_window_.data(), false);
+  placement_.Place(*this);
+}
+
+bool HelpWindow::event(QEvent* event) {
+  const bool result = QWidget::event(event);
+  placement_.AfterEvent(*this, *event);
+  return result;
 }
 
 void HelpWindow::Display(const QString& heading, const QString& body) {

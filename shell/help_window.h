@@ -16,11 +16,12 @@
 // one counts. A file or topic that cannot be found is reported inside the help window.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/window_room.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -53,13 +54,14 @@ class HelpWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Display(const QString& heading, const QString& body);
 
   QLabel* heading_;
   QPlainTextEdit* body_;
-  QPointer<const QWidget> main_window_;
+  WorkAreaPlacement placement_;
   bool placed_ = false;  // placed at its first showing; later the user's place stays
 };
 

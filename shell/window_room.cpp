@@ -1,5 +1,6 @@
 #include "shell/window_room.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -7,9 +8,14 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "widgets/x11_window.h"
+
 namespace platform {
 
-QMargins ExpectedFrame(const QWidget& window) {
+QMargins ExpectedFrame(QWidget& window) {
+  // The window manager's own word first: the toolkit's idea of the frame of a window that
+  // is not framed yet may be anything.
+  if (const auto announced = RequestX11FrameExtents(window)) return *announced;
   const QMargins known = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
   if (!known.isNull()) return known;
   const int border = 4;
@@ -25,17 +31,42 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
           std::clamp(centred.y(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1))};
 }
 
-void PlaceInWorkArea(QWidget& window, const QWidget* main_window, bool centre_over_main) {
-  const bool over_main = main_window && main_window->isVisible() && !main_window->isMinimized();
-  const QScreen* screen = over_main ? main_window->screen() : window.screen();
+void WorkAreaPlacement::Place(QWidget& window) {
+  assumed_ = ExpectedFrame(window);
+  pending_ = true;
+  PlaceFor(window, assumed_);
+}
+
+void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
+  const bool over_main = main_window_ && main_window_->isVisible() && !main_window_->isMinimized();
+  const QScreen* screen = over_main ? main_window_->screen() : window.screen();
   if (!screen) return;
-  const QMargins frame = ExpectedFrame(window);
   const QRect outer = window.geometry() + frame;
   const QPoint to = PlaceInRoom(screen->availableGeometry(), outer.size(),
-                                over_main && centre_over_main ? main_window->frameGeometry() : QRect());
+                                over_main && centre_over_main_ ? main_window_->frameGeometry() : QRect());
   // move() places the frame as far as the toolkit knows it; pos() tells how far that is.
   if (to != outer.topLeft())
     window.move(to + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
+}
+
+void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
+  if (!pending_ || !window.isVisible()) return;
+  switch (event.type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+      break;
+    default:
+      return;
+  }
+  // The frame that the window manager has set on the framed window, or else the one that
+  // the toolkit has learnt; a window that is active and has neither has no frame.
+  QMargins real = X11FrameExtents(window).value_or(QMargins());
+  if (real.isNull() && window.windowHandle()) real = window.windowHandle()->frameMargins();
+  if (real.isNull() && event.type() != QEvent::WindowActivate) return;
+  pending_ = false;
+  if (real != assumed_) PlaceFor(window, real);
 }
 
 }  // namespace platform

@@ -5,26 +5,46 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
+class QEvent;
 class QWidget;
 
 namespace platform {
 
-// The frame that the window manager draws around a window: what it has told, or while it
-// has told nothing, a title bar and thin borders.
-QMargins ExpectedFrame(const QWidget& window);
+// The frame that the window manager draws around a window: what it announces on request
+// (X11), or else what it has told the toolkit, or else a title bar and thin borders.
+QMargins ExpectedFrame(QWidget& window);
 
 // The top-left corner of a frame of `outer` size: centred over `over` (a frame; the work
 // area itself where it is empty), then moved as little as keeps it inside `room`, the
 // screen's work area. A frame larger than the room keeps its top-left corner in it.
 QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over);
 
-// Moves a top-level window so that its frame lies where PlaceInRoom puts it, on the work
-// area of the screen of `main_window` where that is shown, and centred over it when
-// `centre_over_main` (else on the work area). Does nothing natively on Wayland, where the
-// compositor places windows.
-void PlaceInWorkArea(QWidget& window, const QWidget* main_window, bool centre_over_main);
+// Places a secondary window at its showing, on the work area of the screen of the main
+// window where that is shown: centred over the main window, or in the middle of the work
+// area. Until the window manager has framed the window its frame is only announced or
+// guessed; once the real one is known and differs, the window is placed again. Natively on
+// Wayland the compositor places windows, and nothing moves.
+//
+// The window calls Place from its showEvent and AfterEvent from its event().
+class WorkAreaPlacement {
+ public:
+  WorkAreaPlacement(const QWidget* main_window, bool centre_over_main)
+      : main_window_(main_window), centre_over_main_(centre_over_main) {}
+
+  void Place(QWidget& window);
+  void AfterEvent(QWidget& window, const QEvent& event);
+
+ private:
+  void PlaceFor(QWidget& window, QMargins frame) const;
+
+  QPointer<const QWidget> main_window_;
+  bool centre_over_main_;
+  QMargins assumed_;      // the frame that the last place was computed for
+  bool pending_ = false;  // the real frame is not known yet
+};
 
 }  // namespace platform

@@ -62,6 +62,17 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
   return root;
 }
 
+// The window's _NET_FRAME_EXTENTS in the toolkit's pixels.
+std::optional<QMargins> FrameExtents(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
+  const std::vector<uint32_t> value =
+      CardinalProperty(connection, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL);
+  if (value.size() != 4) return std::nullopt;
+  // The window manager counts device pixels; the toolkit's scaling may differ.
+  const qreal ratio = window.devicePixelRatioF();
+  const auto logical = [ratio](uint32_t pixels) { return qRound(static_cast<qreal>(pixels) / ratio); };
+  return QMargins(logical(value[0]), logical(value[2]), logical(value[1]), logical(value[3]));
+}
+
 }  // namespace
 
 void SetX11IconName(QWidget& window, const std::string& name) {
@@ -128,16 +139,16 @@ std::optional<QMargins> RequestX11FrameExtents(QWidget& window) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(500);
   for (;;) {
-    const std::vector<uint32_t> value = CardinalProperty(connection, id, extents, XCB_ATOM_CARDINAL);
-    if (value.size() == 4) {
-      // The window manager counts device pixels; the toolkit's scaling may differ.
-      const qreal ratio = window.devicePixelRatioF();
-      const auto logical = [ratio](uint32_t pixels) { return qRound(static_cast<qreal>(pixels) / ratio); };
-      return QMargins(logical(value[0]), logical(value[2]), logical(value[1]), logical(value[3]));
-    }
+    if (auto margins = FrameExtents(connection, window, extents)) return margins;
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+std::optional<QMargins> X11FrameExtents(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return std::nullopt;
+  return FrameExtents(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
 }
 
 }  // namespace platform

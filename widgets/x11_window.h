@@ -31,4 +31,8 @@ void SetX11DesktopEntry(QWidget& window);
 // within a short wait, and on other platforms.
 std::optional<QMargins> RequestX11FrameExtents(QWidget& window);
 
+// The frame's extents as the window manager has set them on the window (_NET_FRAME_EXTENTS),
+// without asking; nothing where it has set none, and on other platforms.
+std::optional<QMargins> X11FrameExtents(QWidget& window);
+
 }  // namespace platform
