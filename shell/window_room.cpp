@@ -34,18 +34,23 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
 void WorkAreaPlacement::Place(QWidget& window) {
   assumed_ = ExpectedFrame(window);
   pending_ = true;
+  unframed_events_ = 0;
   PlaceFor(window, assumed_);
 }
 
-void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
+QPoint WorkAreaPlacement::Target(const QWidget& window, QMargins frame) const {
   const bool over_main = main_window_ && main_window_->isVisible() && !main_window_->isMinimized();
   const QScreen* screen = over_main ? main_window_->screen() : window.screen();
-  if (!screen) return;
   const QRect outer = window.geometry() + frame;
-  const QPoint to = PlaceInRoom(screen->availableGeometry(), outer.size(),
-                                over_main && centre_over_main_ ? main_window_->frameGeometry() : QRect());
+  if (!screen) return outer.topLeft();
+  return PlaceInRoom(screen->availableGeometry(), outer.size(),
+                     over_main && centre_over_main_ ? main_window_->frameGeometry() : QRect());
+}
+
+void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
+  const QPoint to = Target(window, frame);
   // move() places the frame as far as the toolkit knows it; pos() tells how far that is.
-  if (to != outer.topLeft())
+  if (to != (window.geometry() + frame).topLeft())
     window.move(to + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
 }
 
@@ -60,13 +65,25 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
     default:
       return;
   }
-  // The frame that the window manager has set on the framed window, or else the one that
-  // the toolkit has learnt; a window that is active and has neither has no frame.
-  QMargins real = X11FrameExtents(window).value_or(QMargins());
-  if (real.isNull() && window.windowHandle()) real = window.windowHandle()->frameMargins();
-  if (real.isNull() && event.type() != QEvent::WindowActivate) return;
+  // On X11 the frame that the window manager has set on the framed window; elsewhere the
+  // one that the toolkit has learnt. A window that is active and has none has no frame.
+  QMargins real;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // A window manager may set the property a moment after the window is mapped and
+    // activated; one that frames nothing never sets it, and the window is left after a
+    // while of events.
+    const auto set = X11FrameExtents(window);
+    if (!set && ++unframed_events_ < kUnframedEventsMax) return;
+    real = set.value_or(QMargins());
+  } else if (window.windowHandle()) {
+    real = window.windowHandle()->frameMargins();
+    if (real.isNull() && event.type() != QEvent::WindowActivate) return;
+  }
   pending_ = false;
-  if (real != assumed_) PlaceFor(window, real);
+  // Placed again where the frame differs from the one assumed, or where the window manager
+  // put the window elsewhere.
+  if (real != assumed_ || Target(window, real) != (window.geometry() + real).topLeft())
+    PlaceFor(window, real);
 }
 
 }  // namespace platform

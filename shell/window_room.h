@@ -39,12 +39,15 @@ class WorkAreaPlacement {
   void AfterEvent(QWidget& window, const QEvent& event);
 
  private:
+  QPoint Target(const QWidget& window, QMargins frame) const;
   void PlaceFor(QWidget& window, QMargins frame) const;
 
   QPointer<const QWidget> main_window_;
   bool centre_over_main_;
-  QMargins assumed_;      // the frame that the last place was computed for
-  bool pending_ = false;  // the real frame is not known yet
+  QMargins assumed_;  // the frame that the last place was computed for
+  static constexpr int kUnframedEventsMax = 50;
+  bool pending_ = false;     // the real frame is not known yet
+  int unframed_events_ = 0;  // events seen meanwhile without the frame's extents (X11)
 };
 
 }  // namespace platform
