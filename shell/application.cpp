@@ -21,6 +21,7 @@
 
 #include "base/exceptions.h"
 #include "shell/help_window.h"
+#include "shell/window_room.h"
 #include "text/caption.h"
 #include "text/qtext.h"
 
@@ -50,10 +51,20 @@ std::string MessageOf(const std::exception& error) {
 // still copies the whole message.
 class ErrorBox : public QMessageBox {
  public:
-  ErrorBox(const QString& caption, const QString& text)
-      : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok), message_(text) {
+  ErrorBox(const QString& caption, const QString& text, const QWidget* over)
+      : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok),
+        message_(text),
+        over_(over),
+        placement_(over, true) {
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
+    // The box belongs to the main window, as the platform's message box does: the desktop
+    // keeps it above that window, and a Wayland compositor, which places every window
+    // itself, centres it there. (A parent widget would pass it the window's fonts.)
+    if (over && over->isVisible() && over->windowHandle()) {
+      create();
+      windowHandle()->setTransientParent(over->windowHandle());
+    }
   }
 
  protected:
@@ -72,6 +83,12 @@ class ErrorBox : public QMessageBox {
     QMessageBox::keyPressEvent(event);
   }
 
+  bool event(QEvent* event) override {
+    const bool result = QMessageBox::event(event);
+    placement_.AfterEvent(*this, *event);
+    return result;
+  }
+
   // The toolkit sizes the box to its text as it shows it; then it is fitted to the screen.
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
@@ -79,16 +96,6 @@ class ErrorBox : public QMessageBox {
   }
 
  private:
-  // The room for the window manager's frame: what it has told, or else a title bar and
-  // thin borders.
-  QMargins Frame() const {
-    const int border = 4;
-    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight) + border;
-    QMargins known = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    return {std::max(known.left(), border), std::max(known.top(), title), std::max(known.right(), border),
-            std::max(known.bottom(), border)};
-  }
-
   // The first `length` characters of the message, cut back to the end of a word when the
   // cut falls inside one that began earlier, with an ellipsis.
   QString Shortened(qsizetype length) const {
@@ -103,10 +110,11 @@ class ErrorBox : public QMessageBox {
   }
 
   void FitScreen() {
-    const QScreen* shown_on = screen();
+    const bool over_main = over_ && over_->isVisible();
+    const QScreen* shown_on = over_main ? over_->screen() : screen();
     if (!shown_on) return;
     const QRect screen_room = shown_on->availableGeometry();
-    const QMargins frame = Frame();
+    const QMargins frame = ExpectedFrame(*this);
     const QRect room = screen_room - frame;
     const auto fits = [&] { return height() <= room.height() && width() <= room.width(); };
     if (!fits()) {
@@ -124,17 +132,13 @@ class ErrorBox : public QMessageBox {
       }
       setText(Shortened(low));
     }
-    // Placed for its first size: keep the box and its frame on the screen.
-    const QRect outer = geometry() + frame;
-    const QPoint to(std::clamp(outer.left(), screen_room.left(),
-                               std::max(screen_room.left(), screen_room.right() - outer.width() + 1)),
-                    std::clamp(outer.top(), screen_room.top(),
-                               std::max(screen_room.top(), screen_room.bottom() - outer.height() + 1)));
-    // move() places the frame as far as it is known; pos() tells how far that is.
-    if (to != outer.topLeft()) move(to + QPoint(frame.left(), frame.top()) - (geometry().topLeft() - pos()));
+    // Placed for its first size: centred over the main window, inside the work area.
+    placement_.Place(*this);
   }
 
   QString message_;
+  QPointer<const QWidget> over_;
+  WorkAreaPlacement placement_;
 };
 
 // Ends the message loop once the main window has closed, even while other windows of the
@@ -171,8 +175,8 @@ std::string ErrorBoxText(const std::string& message) {
   return text;
 }
 
-void ShowErrorBox(const std::string& caption, const std::string& text) {
-  ErrorBox box(ToQString(caption), ToQString(text));
+void ShowErrorBox(const std::string& caption, const std::string& text, const QWidget* over) {
+  ErrorBox box(ToQString(caption), ToQString(text), over);
   box.exec();
 }
 
@@ -182,6 +186,7 @@ struct TApplication::Impl {
   std::string program_name;
   std::unique_ptr<QApplication> qapp;
   std::unique_ptr<HelpWindow> help;
+  QPointer<QWidget> main_window;
 };
 
 TApplication::TApplication(const char* program_name, const std::string& qpa_platform)
@@ -227,7 +232,7 @@ void TApplication::SetHelpFile(const std::string& path) { help_file_ = path; }
 
 bool TApplication::ShowHelpTopic(int context) {
   if (help_file_.empty()) return false;
-  if (!impl_->help) impl_->help = std::make_unique<HelpWindow>();
+  if (!impl_->help) impl_->help = std::make_unique<HelpWindow>(nullptr, impl_->main_window.data());
   impl_->help->ShowTopic(help_file_, context);
   return true;
 }
@@ -239,7 +244,7 @@ void TApplication::HelpQuit() {
 HelpWindow* TApplication::Help() const { return impl_->help.get(); }
 
 void TApplication::ReportError(const std::exception& error) {
-  ShowErrorBox(title_, ErrorBoxText(MessageOf(error)));
+  ShowErrorBox(title_, ErrorBoxText(MessageOf(error)), impl_->main_window.data());
 }
 
 void TApplication::Guard(const std::function<void()>& handler) noexcept {
@@ -261,6 +266,7 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 
 int TApplication::Run(QWidget& main_window) {
   new MainWindowCloseWatch(main_window, *this);
+  impl_->main_window = &main_window;
   main_window.show();
   return QApplication::exec();
 }

@@ -80,7 +80,8 @@ std::string ErrorBoxText(const std::string& message);
 
 // A modal error box: error icon, one OK button, caption and text shown as plain text,
 // exactly as given (Windows-1252). Ctrl+C in the box copies caption, text and button with
-// lines of dashes between them, as Windows does.
-void ShowErrorBox(const std::string& caption, const std::string& text);
+// lines of dashes between them, as Windows does. It opens inside the screen's work area,
+// centred over `over` (the main window) where that is shown.
+void ShowErrorBox(const std::string& caption, const std::string& text, const QWidget* over = nullptr);
 
 }  // namespace platform

@@ -103,7 +103,8 @@ std::optional<HelpTopic> FindHelpTopic(std::string_view file_text, int context) 
   return std::nullopt;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* parent, const QWidget* main_window)
+    : QWidget(parent, Qt::Window), placement_(main_window, false) {
   setObjectName(QStringLiteral("HelpWindow"));
 
   heading_ = new QLabel(this);
@@ -145,6 +146,19 @@ void HelpWindow::ShowTopic(const std::string& help_file, int context) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
+}
+
+void HelpWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  placement_.Place(*this);
+}
+
+bool HelpWindow::event(QEvent* event) {
+  const bool result = QWidget::event(event);
+  placement_.AfterEvent(*this, *event);
+  return result;
 }
 
 void HelpWindow::Display(const QString& heading, const QString& body) {

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/window_room.h"
+
 class QLabel;
 class QPlainTextEdit;
 
@@ -39,7 +41,8 @@ class HelpWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit HelpWindow(QWidget* parent = nullptr);
+  // `main_window`: the window whose screen the help window opens on, inside its work area.
+  explicit HelpWindow(QWidget* parent = nullptr, const QWidget* main_window = nullptr);
 
   // Reads the help file afresh and shows topic `context`, or why it cannot be shown; then
   // brings the window up without making it modal.
@@ -49,11 +52,17 @@ class HelpWindow : public QWidget {
   QString Heading() const;
   QString Body() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+
  private:
   void Display(const QString& heading, const QString& body);
 
   QLabel* heading_;
   QPlainTextEdit* body_;
+  WorkAreaPlacement placement_;
+  bool placed_ = false;  // placed at its first showing; later the user's place stays
 };
 
 }  // namespace platform

@@ -1,12 +1,15 @@
 // Where a top-level window first appears, as the class library places a form: centred on
-// the primary screen with a given outer size, the frame that the window manager draws
-// included. The frame's extents are known only once the window manager has framed the
-// window, so the size is corrected once they are.
+// the primary screen, the frame that the window manager draws included. The client area
+// keeps the size it was drawn for on every desktop, and the frame goes around it, so the
+// outer size is the client's plus the frame's extents. Those are asked of the window manager
+// before the window is mapped, where it tells them; once the window is framed, the real
+// extents correct the place if they differ.
 //
 // The window calls BeforeShow from its setVisible(true), before the toolkit shows it, and
 // AfterEvent from its event(), after handling the event.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QSize>
 
@@ -17,28 +20,30 @@ namespace platform {
 
 class FirstShowPlacement {
  public:
-  explicit FirstShowPlacement(QSize outer) : outer_(outer) {}
+  explicit FirstShowPlacement(QSize client) : client_(client) {}
 
   // Top-left corner of the frame of a window of `outer` size centred on a screen of size
   // `screen`; 0 where negative.
   static QPoint CentredOrigin(QSize screen, QSize outer);
 
-  // At the first showing: the whole outer size for the client, until the frame is known,
-  // and the centred place on the primary screen. Later showings change nothing.
+  // At the first showing: the client size, and the frame's place centred on the primary
+  // screen for the frame that the window manager announces (none where it tells nothing).
+  // Later showings change nothing.
   void BeforeShow(QWidget& window);
 
-  // Makes the outer size, frame included, the window's size once the frame's extents are
-  // known (a move or resize after the window manager framed it), keeping the frame's
-  // top-left corner where the first showing put it. A frame still unknown at the first
-  // activation is taken to be none.
+  // Once the frame's real extents are known (a move or resize after the window manager
+  // framed the window), centres the frame again if they differ from the announced ones. A
+  // frame still unknown at the first activation is taken to be none.
   void AfterEvent(QWidget& window, const QEvent& event);
 
  private:
   void FitFrame(QWidget& window, bool activating);
+  void Centre(QWidget& window, QMargins frame) const;
 
-  QSize outer_;
+  QSize client_;
+  QMargins assumed_;          // the frame that the first place was computed for
   bool placed_ = false;       // the first showing has placed the window
-  bool fit_pending_ = false;  // the outer size still waits for the frame's extents
+  bool fit_pending_ = false;  // the place still waits for the frame's real extents
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // before the window is first shown, so that the window manager sees them at mapping.
 #pragma once
 
+#include <QMargins>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -22,5 +24,15 @@ void SetX11Class(QWidget& window, const std::string& instance, const std::string
 // the entry, and _KDE_NET_WM_DESKTOP_FILE, which KWin reads. Qt 6.4's xcb platform sets
 // neither. Nothing is set while the application has no desktop file name.
 void SetX11DesktopEntry(QWidget& window);
+
+// The frame that the window manager will draw around the window, before it is mapped: asked
+// by _NET_REQUEST_FRAME_EXTENTS and read from _NET_FRAME_EXTENTS once the window manager has
+// set it. Nothing where the window manager does not offer the request or does not answer
+// within a short wait, and on other platforms.
+std::optional<QMargins> RequestX11FrameExtents(QWidget& window);
+
+// The frame's extents as the window manager has set them on the window (_NET_FRAME_EXTENTS),
+// without asking; nothing where it has set none, and on other platforms.
+std::optional<QMargins> X11FrameExtents(QWidget& window);
 
 }  // namespace platform

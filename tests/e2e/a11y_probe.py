@@ -15,6 +15,10 @@ Usage: a11y_probe.py PID COMMAND [ARGS...]
                               of that role, where a label has the same name)
   focus ROLE NAME             gives the object of that role and name the keyboard focus (its
                               component's grabFocus), as a keyboard user does without a pointer
+  extents ROLE NAME           the object's place and size on the screen: "X Y WIDTH HEIGHT"
+                              (natively on Wayland, where no client knows its place, the
+                              places are relative to the window)
+  count ROLE [STATE...]       how many objects of that role have every STATE (!STATE: absent)
   press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
                               pairs, listens for those events first and waits until each has
                               come from an object of that name (at the moment of the event)
@@ -53,6 +57,11 @@ def walk(node):
 
 def states(node):
     return sorted(s.value_nick for s in node.getState().getStates())
+
+
+def has_states(node, wanted):
+    have = set(states(node))
+    return all((w[1:] not in have) if w.startswith("!") else (w in have) for w in wanted)
 
 
 class UsageError(Exception):
@@ -137,10 +146,7 @@ def main(argv):
         role = role_of(args[0])
         name, wanted = args[1], args[2:]
         for node in walk(app):
-            if node.getRole() != role or node.name != name:
-                continue
-            have = set(states(node))
-            if all((w[1:] not in have) if w.startswith("!") else (w in have) for w in wanted):
+            if node.getRole() == role and node.name == name and has_states(node, wanted):
                 return 0
         return 1
     if command == "text" and len(args) in (1, 2):
@@ -155,6 +161,17 @@ def main(argv):
         if node is None:
             return 1
         return 0 if node.queryComponent().grabFocus() else 1
+    if command == "extents" and len(args) == 2:
+        node = find(app, args[1], role_of(args[0]))
+        if node is None:
+            return 1
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(f"{box.x} {box.y} {box.width} {box.height}")
+        return 0
+    if command == "count" and args:
+        role = role_of(args[0])
+        print(sum(1 for node in walk(app) if node.getRole() == role and has_states(node, args[1:])))
+        return 0
     if command == "press" and args:
         return press(app, args[0], args[1:])
     print(__doc__, file=sys.stderr)

@@ -10,10 +10,17 @@ win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
 frame=$(e2e_frame "$win")
 [[ -n "$frame" ]] || e2e_fail "no frame around the main window"
 
-# The frame's outer size is 294 by 408, centred on the 1024 by 768 screen. The window is
-# placed once the frame's extents are known, so wait for it to settle there.
-frame_placed() { [[ "$(e2e_geometry "$frame")" == "365 180 294 408" ]]; }
-e2e_wait_until 15 frame_placed || e2e_fail "frame at $(e2e_geometry "$frame"), expected 365 180 294 408"
+# The client area is 286 by 381 and openbox's frame goes around it, centred on the 1024 by
+# 768 screen. The window is placed once the frame's extents are known, so wait for it to
+# settle there.
+frame_placed() {
+  read -r cx cy cw ch <<<"$(e2e_geometry "$win")"
+  read -r fx fy fw fh <<<"$(e2e_geometry "$frame")"
+  [[ "$cw $ch" == "286 381" ]] && ((fw > cw && fh > ch)) &&
+    [[ "$fx $fy" == "$(((1024 - fw) / 2)) $(((768 - fh) / 2))" ]]
+}
+e2e_wait_until 15 frame_placed ||
+  e2e_fail "client ${cw}x$ch in a frame at $fx,$fy size ${fw}x$fh, expected 286x381 in a centred frame"
 
 e2e_expect_eq "$(e2e_prop "$win" WM_NAME)" '"Tarvik Demo"' "WM_NAME"
 e2e_expect_eq "$(e2e_prop "$win" WM_ICON_NAME)" '"Tarvik Demo Program"' "WM_ICON_NAME"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # scripts/screenshot.sh photographs the program on its own X server: a 1024 by 768 picture
-# with the window's face filling the centred 294 by 408 frame, and nothing left running.
+# with the window's face filling its 286 by 381 client area in the middle of the screen, and
+# nothing left running.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 out="$E2E_TMP/window.png"
@@ -15,7 +16,8 @@ face_share() {
   convert "$out" -crop "$1" +repage -fill white -opaque 'rgb(212,208,200)' -fill black +opaque white \
     -format '%[fx:int(100*mean)]' info:
 }
-inside=$(face_share 294x408+365+180)
-outside=$(face_share 365x180+0+0)
-((inside >= 50)) || e2e_fail "the frame at 365,180 holds only ${inside}% button face"
+# The frame is centred, so the client area lies within a title bar's height of the middle.
+inside=$(face_share 286x340+369+214)
+outside=$(face_share 360x170+0+0)
+((inside >= 50)) || e2e_fail "the middle of the screen holds only ${inside}% button face"
 ((outside == 0)) || e2e_fail "${outside}% button face above and left of the frame"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "box_watch.h"
 #include "regional/settings_watch.h"
 #include "shell/application.h"
+#include "shell/window_room.h"
 #include "text/qtext.h"
 
 using platform::Application;
@@ -204,4 +206,46 @@ TEST(Guard, SomethingThrownThatIsNoExceptionStillShowsTheBox) {
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(watch.caption, "Tarvik Demo Program");
   EXPECT_EQ(watch.text, "");
+}
+
+TEST(WindowRoom, CentresOverTheMainWindowAndStaysInsideTheWorkArea) {
+  // A work area below a 32-pixel top bar, on a 1024 by 768 screen.
+  const QRect room(0, 32, 1024, 736);
+  struct Case {
+    QRect over;
+    QSize outer;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {QRect(365, 180, 294, 408), QSize(200, 100), QPoint(412, 334)},  // centred over the window
+      {QRect(), QSize(200, 100), QPoint(412, 350)},                    // no window: the work area's centre
+      {QRect(0, 0, 100, 60), QSize(200, 100), QPoint(0, 32)},          // never under the top bar
+      {QRect(900, 700, 200, 100), QSize(300, 200), QPoint(724, 568)},  // nor off the bottom right
+      {QRect(365, 180, 294, 408), QSize(1200, 900), QPoint(0, 32)},    // too large: its corner inside
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::PlaceInRoom(room, c.outer, c.over), c.expected)
+        << c.outer.width() << " over " << c.over.x();
+  }
+}
+
+// The box belongs to the main window: the desktop keeps it there, and it opens centred on it.
+TEST(ErrorBox, OpensCentredOverTheMainWindow) {
+  QWidget main_window;
+  main_window.resize(286, 381);
+  main_window.move(40, 60);
+  main_window.show();
+  QCoreApplication::processEvents();
+  QRect box_frame;
+  QWindow* transient_parent = nullptr;
+  BoxWatch watch([&](QMessageBox& box) {
+    box_frame = box.frameGeometry();
+    transient_parent = box.windowHandle() ? box.windowHandle()->transientParent() : nullptr;
+    return true;
+  });
+  platform::ShowErrorBox("Tarvik Demo Program", "Floating point overflow.", &main_window);
+  ASSERT_TRUE(watch.seen);
+  EXPECT_EQ(transient_parent, main_window.windowHandle());
+  const QPoint offset = box_frame.center() - main_window.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2) << "box at " << box_frame.x() << "," << box_frame.y();
 }

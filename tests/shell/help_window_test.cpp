@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <string>
 
@@ -162,4 +163,19 @@ TEST_F(HelpRequest, WithoutAHelpFileNothingIsShown) {
   EXPECT_FALSE(Request("", 100));
   EXPECT_TRUE(Application->Help() == nullptr || !Application->Help()->isVisible());
   EXPECT_FALSE(AnyMessageBoxOpen());
+}
+
+// However the desktop places new windows, the help window opens on the work area of the
+// main window's screen, in its middle, where no panel covers it.
+TEST(HelpWindowPlace, OpensInTheMiddleOfTheWorkArea) {
+  QWidget main_window;
+  main_window.show();
+  platform::HelpWindow help(nullptr, &main_window);
+  help.show();
+  QCoreApplication::processEvents();
+  const QRect room = main_window.screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(help.frameGeometry()));
+  const QPoint offset = help.frameGeometry().center() - room.center();
+  EXPECT_LE(offset.manhattanLength(), 2)
+      << "help at " << help.frameGeometry().x() << "," << help.frameGeometry().y();
 }

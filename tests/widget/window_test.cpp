@@ -107,7 +107,7 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
   EXPECT_EQ(controls, 27);
 }
 
-TEST_F(WindowTest, WindowIsCaptionedCentredAndSizedFrameIncluded) {
+TEST_F(WindowTest, WindowIsCaptionedAndCentredWithItsFrameAroundTheClientArea) {
   ShowAndActivate();
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarvik Demo"));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -116,11 +116,14 @@ TEST_F(WindowTest, WindowIsCaptionedCentredAndSizedFrameIncluded) {
   EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
   EXPECT_EQ(Control("ClientArea")->palette().color(QPalette::Window), QColor(platform::kButtonFace));
 
-  // The offscreen platform draws a frame of its own: the outer size includes it.
+  // The client area is the layout's 286 by 381 whatever the frame; the offscreen platform
+  // draws a frame of its own, and that frame, around the client, is what is centred.
+  EXPECT_EQ(window.geometry().size(), QSize(286, 381));
   const QRect frame = window.frameGeometry();
-  EXPECT_EQ(frame.size(), Form1Window::kOuterSize);
+  EXPECT_GT(frame.width(), 286);
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  EXPECT_EQ(frame.topLeft(), QPoint((screen.width() - 294) / 2, (screen.height() - 408) / 2));
+  EXPECT_EQ(frame.topLeft(),
+            QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
 }
 
 // The window builds its controls with its own font as the toolkit's default, so that no
@@ -161,7 +164,7 @@ TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
   auto* edit = Control<QLineEdit>("Edit2");
   edit->setFocus();
   edit->setSelection(3, -2);
-  window.resize(150, 408);
+  window.resize(150, 420);
   QCoreApplication::processEvents();
   EXPECT_TRUE(visible(Qt::Horizontal));
   EXPECT_FALSE(visible(Qt::Vertical));
@@ -174,7 +177,7 @@ TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(visible(Qt::Vertical));
   EXPECT_EQ(window.minimumSizeHint(), reference.minimumSizeHint());
-  window.resize(Form1Window::kOuterSize);
+  window.resize(Form1Window::kClientSize);
   QCoreApplication::processEvents();
   EXPECT_FALSE(visible(Qt::Horizontal));
   EXPECT_FALSE(visible(Qt::Vertical));

@@ -170,7 +170,7 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame);
 
-  resize(kOuterSize);
+  resize(kClientSize);
 }
 
 Form1Window::~Form1Window() = default;

@@ -40,8 +40,10 @@ class Form1Window : public QWidget, public WindowOps {
   void Close() override;
   bool ShowHelpTopic(int context) override;
 
-  // The window's outer size, frame included, in pixels at 96 dpi.
-  static constexpr QSize kOuterSize{294, 408};
+  // The window's client area, in pixels at 96 dpi: what the classic frame of 4-pixel
+  // borders and a 19-pixel title bar leaves of the outer size 294 by 408 that the layout was
+  // drawn for. Every desktop's frame goes around it, whatever its size.
+  static constexpr QSize kClientSize{286, 381};
 
   void setVisible(bool visible) override;
 
@@ -70,6 +72,6 @@ class Form1Window : public QWidget, public WindowOps {
   TForm1* form_ = nullptr;
   // The objects handed to the handlers as the sender of each control's events.
   std::map<QWidget*, std::unique_ptr<TObject>> senders_;
-  platform::FirstShowPlacement placement_{kOuterSize};
+  platform::FirstShowPlacement placement_{kClientSize};
   bool activated_ = false;  // the first activation has happened
 };

@@ -1,0 +1,89 @@
+#include "shell/window_room.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "widgets/x11_window.h"
+
+namespace platform {
+
+QMargins ExpectedFrame(QWidget& window) {
+  // The window manager's own word first: the toolkit's idea of the frame of a window that
+  // is not framed yet may be anything.
+  if (const auto announced = RequestX11FrameExtents(window)) return *announced;
+  const QMargins known = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+  if (!known.isNull()) return known;
+  const int border = 4;
+  const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border;
+  return {border, title, border, border};
+}
+
+QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
+  const QRect centre_on = over.isEmpty() ? room : over;
+  const QPoint centred(centre_on.left() + (centre_on.width() - outer.width()) / 2,
+                       centre_on.top() + (centre_on.height() - outer.height()) / 2);
+  return {std::clamp(centred.x(), room.left(), std::max(room.left(), room.right() - outer.width() + 1)),
+          std::clamp(centred.y(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1))};
+}
+
+void WorkAreaPlacement::Place(QWidget& window) {
+  assumed_ = ExpectedFrame(window);
+  pending_ = true;
+  unframed_events_ = 0;
+  PlaceFor(window, assumed_);
+}
+
+QPoint WorkAreaPlacement::Target(const QWidget& window, QMargins frame) const {
+  const bool over_main = main_window_ && main_window_->isVisible() && !main_window_->isMinimized();
+  const QScreen* screen = over_main ? main_window_->screen() : window.screen();
+  const QRect outer = window.geometry() + frame;
+  if (!screen) return outer.topLeft();
+  return PlaceInRoom(screen->availableGeometry(), outer.size(),
+                     over_main && centre_over_main_ ? main_window_->frameGeometry() : QRect());
+}
+
+void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
+  const QPoint to = Target(window, frame);
+  // move() places the frame as far as the toolkit knows it; pos() tells how far that is.
+  if (to != (window.geometry() + frame).topLeft())
+    window.move(to + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
+}
+
+void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
+  if (!pending_ || !window.isVisible()) return;
+  switch (event.type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+      break;
+    default:
+      return;
+  }
+  // On X11 the frame that the window manager has set on the framed window; elsewhere the
+  // one that the toolkit has learnt. A window that is active and has none has no frame.
+  QMargins real;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // A window manager may set the property a moment after the window is mapped and
+    // activated; one that frames nothing never sets it, and the window is left after a
+    // while of events.
+    const auto set = X11FrameExtents(window);
+    if (!set && ++unframed_events_ < kUnframedEventsMax) return;
+    real = set.value_or(QMargins());
+  } else if (window.windowHandle()) {
+    real = window.windowHandle()->frameMargins();
+    if (real.isNull() && event.type() != QEvent::WindowActivate) return;
+  }
+  pending_ = false;
+  // Placed again where the frame differs from the one assumed, or where the window manager
+  // put the window elsewhere.
+  if (real != assumed_ || Target(window, real) != (window.geometry() + real).topLeft())
+    PlaceFor(window, real);
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Where the program's secondary windows (the error box, the help window) open: inside the
+// work area of the screen, never under a panel, centred over the main window where there
+// is one.
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+class QEvent;
+class QWidget;
+
+namespace platform {
+
+// The frame that the window manager draws around a window: what it announces on request
+// (X11), or else what it has told the toolkit, or else a title bar and thin borders.
+QMargins ExpectedFrame(QWidget& window);
+
+// The top-left corner of a frame of `outer` size: centred over `over` (a frame; the work
+// area itself where it is empty), then moved as little as keeps it inside `room`, the
+// screen's work area. A frame larger than the room keeps its top-left corner in it.
+QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over);
+
+// Places a secondary window at its showing, on the work area of the screen of the main
+// window where that is shown: centred over the main window, or in the middle of the work
+// area. Until the window manager has framed the window its frame is only announced or
+// guessed; once the real one is known and differs, the window is placed again. Natively on
+// Wayland the compositor places windows, and nothing moves.
+//
+// The window calls Place from its showEvent and AfterEvent from its event().
+class WorkAreaPlacement {
+ public:
+  WorkAreaPlacement(const QWidget* main_window, bool centre_over_main)
+      : main_window_(main_window), centre_over_main_(centre_over_main) {}
+
+  void Place(QWidget& window);
+  void AfterEvent(QWidget& window, const QEvent& event);
+
+ private:
+  QPoint Target(const QWidget& window, QMargins frame) const;
+  void PlaceFor(QWidget& window, QMargins frame) const;
+
+  QPointer<const QWidget> main_window_;
+  bool centre_over_main_;
+  QMargins assumed_;  // the frame that the last place was computed for
+  static constexpr int kUnframedEventsMax = 50;
+  bool pending_ = false;     // the real frame is not known yet
+  int unframed_events_ = 0;  // events seen meanwhile without the frame's extents (X11)
+};
+
+}  // namespace platform
