@@ -51,7 +51,8 @@ bool WriteDataFile(unsigned long long size) {
 void BM_ReadBack(benchmark::State& state) {
   const long before = PeakRssKib();
   for (auto _ : state) {
-    const auto fields = datafile::ReadBack(platform::kEditMaxLength);
+    // Not const: newer Google Benchmark deprecates DoNotOptimize of a const reference.
+    auto fields = datafile::ReadBack(platform::kEditMaxLength);
     if (!fields) state.SkipWithError("the data file was not read back");
     benchmark::DoNotOptimize(fields);
   }
