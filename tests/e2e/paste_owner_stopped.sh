@@ -72,8 +72,10 @@ expect_one_bell_more "$before" "Ctrl+V from a stopped owner"
 # The context menu's Paste into the other read-back box: the menu opens at once (it does not
 # ask the owner for its text first), and its Paste is dropped like the key's.
 before=$(bell_count)
+program_windows() { xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | wc -l; }
+windows_before=$(program_windows)
 xdotool mousemove --sync --window "$win" "${edit3[@]}" click 3
-sleep 0.5
+e2e_wait_until 5 eval '(($(program_windows) > windows_before))' || e2e_fail "the context menu did not open"
 e2e_key p
 save_entry_within 3.5 3 "just after the context menu's Paste from a stopped owner"
 expect_one_bell_more "$before" "the context menu's Paste from a stopped owner"
