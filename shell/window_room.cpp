@@ -35,6 +35,9 @@ void WorkAreaPlacement::Place(QWidget& window) {
   assumed_ = ExpectedFrame(window);
   pending_ = true;
   unframed_events_ = 0;
+  corrections_ = 0;
+  framed_ = false;
+  since_place_.start();
   PlaceFor(window, assumed_);
 }
 
@@ -56,6 +59,12 @@ void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
 
 void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
   if (!pending_ || !window.isVisible()) return;
+  // A window manager may still move a window a moment after it framed it (KWin through
+  // Xwayland does, by the difference of its frames); later moves are the user's.
+  if (framed_ && since_place_.hasExpired(kSettleMs)) {
+    pending_ = false;
+    return;
+  }
   switch (event.type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -79,11 +88,15 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
     real = window.windowHandle()->frameMargins();
     if (real.isNull() && event.type() != QEvent::WindowActivate) return;
   }
-  pending_ = false;
+  framed_ = true;
   // Placed again where the frame differs from the one assumed, or where the window manager
-  // put the window elsewhere.
-  if (real != assumed_ || Target(window, real) != (window.geometry() + real).topLeft())
+  // put the window elsewhere; a few times at most, so that one that insists has its way.
+  if ((real != assumed_ || Target(window, real) != (window.geometry() + real).topLeft()) &&
+      corrections_ < kCorrectionsMax) {
+    ++corrections_;
+    assumed_ = real;
     PlaceFor(window, real);
+  }
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // is one.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
@@ -46,8 +47,13 @@ class WorkAreaPlacement {
   bool centre_over_main_;
   QMargins assumed_;  // the frame that the last place was computed for
   static constexpr int kUnframedEventsMax = 50;
-  bool pending_ = false;     // the real frame is not known yet
+  bool pending_ = false;     // the window is still being placed
   int unframed_events_ = 0;  // events seen meanwhile without the frame's extents (X11)
+  static constexpr int kCorrectionsMax = 3;
+  static constexpr int kSettleMs = 1500;
+  int corrections_ = 0;        // places made again since the real frame became known
+  bool framed_ = false;        // the real frame is known
+  QElapsedTimer since_place_;  // since the window was placed at its showing
 };
 
 }  // namespace platform

@@ -60,7 +60,11 @@ if [[ "$mode" == xwayland ]]; then
 else
   unset DISPLAY XAUTHORITY
 fi
-e2e_start_program LC_ALL=C.UTF-8
+# The desktop's name, as its session tells its programs: it is what makes the program follow
+# that desktop's settings (colours, formats).
+session_name=GNOME
+[[ "$desktop" == kde ]] && session_name=KDE
+e2e_start_program LC_ALL=C.UTF-8 XDG_CURRENT_DESKTOP="$session_name"
 
 # The window maps, as the compositor's X server and the accessibility tree tell.
 if [[ "$mode" == xwayland ]]; then
