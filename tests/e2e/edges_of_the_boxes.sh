@@ -8,12 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_x
 
-# Every bell of the server, one line each.
-bells="$E2E_TMP/bells"
-"$TARVIK_BUILD_DIR/tests/helpers/tarvik_bell_watch" >"$bells" &
-E2E_PIDS+=($!)
-e2e_wait_until 15 grep -q '^ready$' "$bells" || e2e_fail "the bell watch did not start"
-bell_count() { grep -c '^bell$' "$bells"; }
+e2e_start_bell_watch
 
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1

@@ -125,6 +125,15 @@ e2e_start_x() {
   e2e_wait_until 30 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY"
 }
 
+# Counts the X server's bells from here on: bell_count tells how many have sounded.
+e2e_start_bell_watch() {
+  E2E_BELLS="$E2E_TMP/bells"
+  "$TARVIK_BUILD_DIR/tests/helpers/tarvik_bell_watch" >"$E2E_BELLS" &
+  E2E_PIDS+=($!)
+  e2e_wait_until 15 grep -q '^ready$' "$E2E_BELLS" || e2e_fail "the bell watch did not start"
+}
+bell_count() { grep -c '^bell$' "$E2E_BELLS"; }
+
 e2e_wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }

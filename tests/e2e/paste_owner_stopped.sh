@@ -9,11 +9,7 @@ e2e_init
 command -v xclip >/dev/null || e2e_fail "xclip is missing"
 e2e_start_x
 
-bells="$E2E_TMP/bells"
-"$TARVIK_BUILD_DIR/tests/helpers/tarvik_bell_watch" >"$bells" &
-E2E_PIDS+=($!)
-e2e_wait_until 15 grep -q '^ready$' "$bells" || e2e_fail "the bell watch did not start"
-bell_count() { grep -c '^bell$' "$bells"; }
+e2e_start_bell_watch
 bells_at_least() { (($(bell_count) >= $1)); }
 
 stopped=()

@@ -72,4 +72,10 @@ e2e_expect_eq "$(cat "$E2E_XDG_OPEN_LOG")" "./PointCommaTest.TXT"$'\n'"$expected
 e2e_click "$win" 44 363
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
+# Fontconfig of Debian 13 cannot resolve a path of its configuration below a working folder
+# deeper than PATH_MAX and says so on standard error: that library's lines may stand there,
+# nothing else.
+if [[ -s "$E2E_TMP/program.err" ]] && ! grep -qv '^Fontconfig error: ' "$E2E_TMP/program.err"; then
+  : >"$E2E_TMP/program.err"
+fi
 e2e_expect_silent
