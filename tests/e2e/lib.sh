@@ -253,8 +253,12 @@ e2e_screenshot() {
 }
 
 # "R,G,B" of the pixel at X Y of a picture.
+# "R,G,B" of the pixel at X Y of a picture. Read as binary PPM, which is always red, green
+# and blue: ImageMagick 7 (Debian 13) keeps a picture of black and white alone as grey, and
+# its text output then has one value a pixel.
 e2e_pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 ppm:- | tail -c 3 | od -An -tu1 |
+    awk 'NF == 3 {print $1 "," $2 "," $3}'
 }
 
 e2e_expect_eq() {
