@@ -144,9 +144,17 @@ e2e_start_program() {
   E2E_PIDS+=("$E2E_PID")
 }
 
-# The id of the first visible window whose name matches the (anchored) regular expression.
+# The id of the first visible window of the program (WM_CLASS TarvikProject) whose name
+# matches the (anchored) regular expression: mutter 48 draws the frames of X11 windows in a
+# client of its own, whose frame windows carry the same names.
 e2e_find_window() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
+  local id
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    if [[ "$(xprop -id "$id" WM_CLASS 2>/dev/null)" == *'"TarvikProject"'* ]]; then
+      echo "$id"
+      return
+    fi
+  done
 }
 
 e2e_wait_window() {
