@@ -90,9 +90,10 @@ class ErrorBox : public QMessageBox {
   }
 
   // The toolkit sizes the box to its text as it shows it; then it is fitted to the screen.
+  // The window system's own show events (a box mapped again, restored) leave it where it is.
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    FitScreen();
+    if (!event->spontaneous()) FitScreen();
   }
 
  private:

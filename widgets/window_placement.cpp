@@ -10,6 +10,12 @@
 
 namespace platform {
 
+namespace {
+
+bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+}  // namespace
+
 QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
   return QPoint(std::max(0, (screen.width() - outer.width()) / 2),
                 std::max(0, (screen.height() - outer.height()) / 2));
@@ -38,14 +44,53 @@ void FirstShowPlacement::AfterEvent(QWidget& window, const QEvent& event) {
   }
 }
 
-void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
-  if (!fit_pending_ || !window.isVisible()) return;
+std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
+  // What the toolkit has learnt of the frame, which is nothing while frame and client still
+  // coincide.
   const QRect frame = window.frameGeometry();
   const QRect client = window.geometry();
-  if (frame == client && !activating) return;
+  if (frame == client) return std::nullopt;
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                  frame.bottom() - client.bottom());
+}
+
+void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
+  if (!fit_pending_ || !window.isVisible() || frame_poll_.isActive()) return;
+  if (IsX11()) {
+    // The window manager's own word. Until it has framed the window the property may still
+    // hold its estimate, so only other extents tell that the frame is known; from the
+    // first activation on they are waited for a while.
+    const auto set = X11FrameExtents(window);
+    if (set && *set != assumed_) {
+      Fit(window, *set);
+    } else if (activating) {
+      WaitForFrame(window);
+    }
+  } else if (const auto real = KnownFrame(window)) {
+    Fit(window, *real);
+  } else if (activating) {
+    Fit(window, QMargins());
+  }
+}
+
+void FirstShowPlacement::WaitForFrame(QWidget& window) {
+  polls_ = 0;
+  frame_poll_.setInterval(kFramePollMs);
+  frame_poll_.callOnTimeout(&window, [this, &window] {
+    const auto set = X11FrameExtents(window);
+    const bool other = set && *set != assumed_;
+    if (!other && ++polls_ * kFramePollMs < kFrameWaitMs) return;
+    frame_poll_.stop();
+    frame_poll_.disconnect();
+    // By now the estimate was right, or the window manager that has set nothing draws no
+    // frame.
+    Fit(window, set.value_or(QMargins()));
+  });
+  frame_poll_.start();
+}
+
+void FirstShowPlacement::Fit(QWidget& window, QMargins real) {
   fit_pending_ = false;
-  const QMargins real(client.left() - frame.left(), client.top() - frame.top(),
-                      frame.right() - client.right(), frame.bottom() - client.bottom());
   if (real != assumed_) Centre(window, real);
 }
 

@@ -3,7 +3,9 @@
 // keeps the size it was drawn for on every desktop, and the frame goes around it, so the
 // outer size is the client's plus the frame's extents. Those are asked of the window manager
 // before the window is mapped, where it tells them; once the window is framed, the real
-// extents correct the place if they differ.
+// extents correct the place if they differ. Some window managers set the extents only a
+// moment after the window is mapped and activated (mutter 48 through Xwayland, whose frames
+// are drawn by a client of their own); they are waited for a little while.
 //
 // The window calls BeforeShow from its setVisible(true), before the toolkit shows it, and
 // AfterEvent from its event(), after handling the event.
@@ -12,6 +14,8 @@
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
+#include <optional>
 
 class QEvent;
 class QWidget;
@@ -32,18 +36,29 @@ class FirstShowPlacement {
   void BeforeShow(QWidget& window);
 
   // Once the frame's real extents are known (a move or resize after the window manager
-  // framed the window), centres the frame again if they differ from the announced ones. A
-  // frame still unknown at the first activation is taken to be none.
+  // framed the window), centres the frame again if they differ from the announced ones. On
+  // X11, where the announced extents stay on the window until the window manager sets the
+  // real ones, other extents are waited for up to kFrameWaitMs from the first activation;
+  // after that the announced ones stand, or none where the window manager set none.
+  // Elsewhere a frame still unknown at the first activation is taken to be none.
   void AfterEvent(QWidget& window, const QEvent& event);
 
  private:
+  static constexpr int kFrameWaitMs = 2000;
+  static constexpr int kFramePollMs = 50;
+
   void FitFrame(QWidget& window, bool activating);
+  void WaitForFrame(QWidget& window);
+  void Fit(QWidget& window, QMargins real);
+  static std::optional<QMargins> KnownFrame(QWidget& window);
   void Centre(QWidget& window, QMargins frame) const;
 
   QSize client_;
   QMargins assumed_;          // the frame that the first place was computed for
   bool placed_ = false;       // the first showing has placed the window
   bool fit_pending_ = false;  // the place still waits for the frame's real extents
+  QTimer frame_poll_;         // asks for the extents while they are waited for (X11)
+  int polls_ = 0;
 };
 
 }  // namespace platform

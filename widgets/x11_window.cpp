@@ -122,6 +122,14 @@ std::optional<QMargins> RequestX11FrameExtents(QWidget& window) {
       CardinalProperty(connection, root, InternAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
   if (std::find(supported.begin(), supported.end(), request) == supported.end()) return std::nullopt;
 
+  // The request is for a window on its way to the screen. One that is mapped already has its
+  // real extents, which are kept: a window manager does not answer for it again.
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+  const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+  std::free(attributes);
+  if (mapped) return FrameExtents(connection, window, extents);
+
   // The window manager answers by setting the property on the unmapped window.
   xcb_delete_property(connection, id, extents);
   xcb_client_message_event_t message{};
