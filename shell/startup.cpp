@@ -19,7 +19,6 @@
 #include <string_view>
 
 #include "base/posix.h"
-#include "regional/nls.h"
 #include "shell/application.h"
 
 namespace platform {
