@@ -48,7 +48,7 @@ int main() {
     app.SetTitle("Tarvik Demo Program");
     app.SetHelpFile(TARVIK_HELP_FILE);
     window = std::make_unique<Form1Window>(app);
-    form = std::make_unique<TForm1>(*window);
+    form = std::make_unique<TForm1>(window->Ops());
     window->Bind(*form);
     watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), [&app] {
       RefreshDecSymbol();

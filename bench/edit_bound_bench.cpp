@@ -71,7 +71,7 @@ int Measure(int length) {
   const QString other(length, QLatin1Char('2'));
   bool flip = false;
   const double set_ms = SlowestMs([&] {
-    box->SetText((flip = !flip) ? text : other);
+    box->ReplaceText((flip = !flip) ? text : other);
     box->repaint();
     QApplication::processEvents();
   });

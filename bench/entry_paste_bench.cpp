@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   int beeps = 0;
   platform::SetBeepHandler([&beeps] { ++beeps; });
   Form1Window window(app);
-  TForm1 form(window);
+  TForm1 form(window.Ops());
   window.Bind(form);
   window.show();
   QApplication::processEvents();

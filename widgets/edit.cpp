@@ -63,7 +63,7 @@ Edit::Edit(QWidget* parent) : QLineEdit(parent) {
   setValidator(new SingleLineValidator(this));
 }
 
-void Edit::SetText(const QString& text) {
+void Edit::ReplaceText(const QString& text) {
   if (text != this->text()) setText(text);
 }
 

@@ -27,7 +27,7 @@ class Edit : public QLineEdit {
 
   // Replaces the text. Writing the text the box already holds changes nothing: caret,
   // selection and undo history stay as they are.
-  void SetText(const QString& text);
+  void ReplaceText(const QString& text);
 
   // The box's text as its key-press handler sees it: what the box holds, or, while an
   // inserted text is weighed character by character, what it would hold just before the

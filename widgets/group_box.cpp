@@ -3,22 +3,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "widgets/accessible_events.h"
 #include "widgets/label.h"
 
 namespace platform {
 
-GroupBox::GroupBox(QWidget* parent) : QWidget(parent) {
+GroupBox::GroupBox(QWidget* parent) : CaptionedWidget(parent) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);
-}
-
-void GroupBox::SetCaption(const QString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  update();
-  NotifyAccessibleNameChanged(this);
 }
 
 void GroupBox::paintEvent(QPaintEvent*) {
@@ -36,12 +28,12 @@ void GroupBox::paintEvent(QPaintEvent*) {
   painter.setPen(pal.color(QPalette::Dark));
   painter.drawRect(0, top, w - 2, h - top - 2);
 
-  if (caption_.isEmpty()) return;
-  const QSize size = CaptionSize(font(), caption_);
+  if (Caption().isEmpty()) return;
+  const QSize size = CaptionSize(font(), Caption());
   const QRect caption_rect(kCaptionLeft, 0, size.width(), line);
   painter.fillRect(caption_rect, pal.color(QPalette::Window));
   painter.setPen(pal.color(QPalette::WindowText));
-  painter.drawText(caption_rect, kCaptionTextFlags, caption_);
+  painter.drawText(caption_rect, kCaptionTextFlags, Caption());
 }
 
 }  // namespace platform

@@ -5,28 +5,21 @@
 // (widgets/accessible.h).
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "widgets/captioned_widget.h"
 
 namespace platform {
 
-class GroupBox : public QWidget {
+class GroupBox : public CaptionedWidget {
   Q_OBJECT
 
  public:
   explicit GroupBox(QWidget* parent = nullptr);
-
-  void SetCaption(const QString& caption);
-  const QString& Caption() const { return caption_; }
 
   // Left edge of the caption, from the box's left edge.
   static constexpr int kCaptionLeft = 8;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString caption_;
 };
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "widgets/accessible_events.h"
 
 namespace platform {
 
@@ -13,32 +12,24 @@ QSize CaptionSize(const QFont& font, const QString& caption) {
   return QFontMetrics(font).size(kCaptionTextFlags, nothing_drawn ? QStringLiteral(" ") : caption);
 }
 
-Label::Label(QWidget* parent) : QWidget(parent) {
+Label::Label(QWidget* parent) : CaptionedWidget(parent) {
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
   setFocusPolicy(Qt::NoFocus);
   AdjustBounds();
 }
 
-void Label::SetCaption(const QString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  AdjustBounds();
-  update();
-  NotifyAccessibleNameChanged(this);
-}
-
-void Label::AdjustBounds() { resize(CaptionSize(font(), caption_)); }
+void Label::AdjustBounds() { resize(CaptionSize(font(), Caption())); }
 
 void Label::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(rect(), kCaptionTextFlags, caption_);
+  painter.drawText(rect(), kCaptionTextFlags, Caption());
 }
 
 void Label::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) AdjustBounds();
-  QWidget::changeEvent(event);
+  CaptionedWidget::changeEvent(event);
 }
 
 }  // namespace platform

@@ -5,9 +5,9 @@
 
 #include <QSize>
 #include <QString>
-#include <QWidget>
 
 #include "text/caption.h"
+#include "widgets/captioned_widget.h"
 
 namespace platform {
 
@@ -21,25 +21,21 @@ inline constexpr int kCaptionTextFlags =
 // made of a single "&", measures as a blank, so that its label keeps the line's height.
 QSize CaptionSize(const QFont& font, const QString& caption);
 
-class Label : public QWidget {
+class Label : public CaptionedWidget {
   Q_OBJECT
 
  public:
   explicit Label(QWidget* parent = nullptr);
 
-  // Replaces the caption; the label takes the caption's size, its left and top unchanged,
-  // and a screen reader hears of the new name.
-  void SetCaption(const QString& caption);
-  const QString& Caption() const { return caption_; }
+  // A new caption gives the label the caption's size, its left and top unchanged.
 
  protected:
+  void CaptionChanged() override { AdjustBounds(); }
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void AdjustBounds();
-
-  QString caption_;
 };
 
 }  // namespace platform

@@ -34,7 +34,7 @@ void DrawEdge(QPainter& painter, const QRect& r, const QColor& top_left, const Q
 
 }  // namespace
 
-SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) {
+SpeedButton::SpeedButton(QWidget* parent) : CaptionedWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -52,13 +52,6 @@ void SpeedButton::SetGlyph(const QImage& glyph, const QPainterPath& ink) {
         if (glyph_.pixel(x, y) == transparent_colour) glyph_.setPixel(x, y, qRgba(0, 0, 0, 0));
   }
   update();
-}
-
-void SpeedButton::SetCaption(const QString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  update();
-  NotifyAccessibleNameChanged(this);
 }
 
 void SpeedButton::SetLayout(Layout layout) {
@@ -91,7 +84,7 @@ void SpeedButton::SetDown(bool down) {
 
 void SpeedButton::Click() {
   SetDown(true);
-  emit Clicked();
+  emit UserClicked();
 }
 
 SpeedButton::State SpeedButton::CurrentState() const {
@@ -152,7 +145,7 @@ void SpeedButton::paintEvent(QPaintEvent*) {
 
   // Placement with margin 0 and spacing 0; "(n + 1) / 2" centres as the class library does.
   const QSize glyph_size = glyph_.size();
-  const QSize text_size = caption_.isEmpty() ? QSize(0, 0) : CaptionSize(font(), caption_);
+  const QSize text_size = Caption().isEmpty() ? QSize(0, 0) : CaptionSize(font(), Caption());
   QPoint glyph_pos;
   QPoint text_pos;
   if (layout_ == Layout::GlyphLeft) {
@@ -175,9 +168,9 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     else
       FillOutline(painter, ink_, glyph_rect.topLeft(), ink);
   }
-  if (!caption_.isEmpty()) {
+  if (!Caption().isEmpty()) {
     painter.setPen(pal.color(QPalette::ButtonText));
-    painter.drawText(QRect(origin + text_pos, text_size), kCaptionTextFlags, caption_);
+    painter.drawText(QRect(origin + text_pos, text_size), kCaptionTextFlags, Caption());
   }
 }
 

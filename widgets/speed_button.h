@@ -20,11 +20,12 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
-#include <QWidget>
+
+#include "widgets/captioned_widget.h"
 
 namespace platform {
 
-class SpeedButton : public QWidget {
+class SpeedButton : public CaptionedWidget {
   Q_OBJECT
 
  public:
@@ -36,8 +37,6 @@ class SpeedButton : public QWidget {
   // at the scale of 1, the outline filled smoothly at any other. Without an outline, the
   // pixels' own outline serves.
   void SetGlyph(const QImage& glyph, const QPainterPath& ink = {});
-  void SetCaption(const QString& caption);
-  const QString& Caption() const { return caption_; }
   void SetLayout(Layout layout);
   void SetTransparent(bool transparent);
   void SetGroupIndex(int index) { group_index_ = index; }
@@ -50,13 +49,13 @@ class SpeedButton : public QWidget {
   bool Down() const { return down_; }
 
   // A click, as a completed left click of the mouse gives it: the button is pressed under
-  // the group rules, then Clicked is raised. Screen readers' press action comes here.
+  // the group rules, then UserClicked is raised. Screen readers' press action comes here.
   void Click();
 
  signals:
   // A user's click: the left mouse button pressed on the button and released over it. The
   // button is already pressed, and the others of its group released, when this is raised.
-  void Clicked();
+  void UserClicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -72,7 +71,6 @@ class SpeedButton : public QWidget {
 
   QImage glyph_;  // ARGB, its transparent colour turned fully transparent
   QPainterPath ink_;
-  QString caption_;
   Layout layout_ = Layout::GlyphLeft;
   bool transparent_ = true;
   int group_index_ = 0;

@@ -205,7 +205,7 @@ TEST_F(AccessibilityTest, CaptionsAreNamedAsDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     seen.clear();
-    window.SetCaption(LabelId::Label3, c.caption);
+    window.Ops().SetCaption(LabelId::Label3, c.caption);
     EXPECT_EQ(Seen(QAccessible::NameChanged), std::vector<std::string>{std::string("Label3:") + c.name});
   }
 }
@@ -213,7 +213,7 @@ TEST_F(AccessibilityTest, CaptionsAreNamedAsDrawn) {
 TEST_F(AccessibilityTest, PressedStateFollowsTheGroupWithEvents) {
   DecSymbolGuard symbol('x');
   // From the program: the released button and the pressed one both announce their change.
-  window.SetDown(SpeedButtonId::point);
+  window.Ops().SetDown(SpeedButtonId::point);
   EXPECT_EQ(Checked(), std::vector<std::string>{"point"});
   std::multiset<std::string> changed;
   for (const SeenEvent& e : seen)
@@ -222,7 +222,7 @@ TEST_F(AccessibilityTest, PressedStateFollowsTheGroupWithEvents) {
 
   // Pressing the pressed button again changes nothing.
   seen.clear();
-  window.SetDown(SpeedButtonId::point);
+  window.Ops().SetDown(SpeedButtonId::point);
   EXPECT_TRUE(Seen(QAccessible::StateChanged).empty());
 
   // From the user's mouse.
@@ -255,19 +255,19 @@ TEST_F(AccessibilityTest, PressActionClicksAsTheMouseDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     DecSymbolGuard symbol('x');
-    window.SetDown(SpeedButtonId::comma);
-    window.SetText(EditId::Edit5, c.edit5_before);
+    window.Ops().SetDown(SpeedButtonId::comma);
+    window.Ops().SetText(EditId::Edit5, c.edit5_before);
     // The handler runs once, with the group already changed.
     std::vector<std::vector<std::string>> checked_at_click;
     const auto probe =
-        QObject::connect(Control<platform::SpeedButton>(c.target), &platform::SpeedButton::Clicked,
+        QObject::connect(Control<platform::SpeedButton>(c.target), &platform::SpeedButton::UserClicked,
                          [&] { checked_at_click.push_back(Checked()); });
     Press(c.target);
     QObject::disconnect(probe);
     EXPECT_EQ(checked_at_click, std::vector<std::vector<std::string>>{{c.checked_after}});
     EXPECT_EQ(Checked(), std::vector<std::string>{c.checked_after});
     EXPECT_EQ(DecSymbol, c.symbol_after);
-    EXPECT_EQ(window.Text(EditId::Edit5), c.edit5_after);
+    EXPECT_EQ(window.Ops().Text(EditId::Edit5), c.edit5_after);
   }
 }
 
@@ -275,7 +275,7 @@ TEST_F(AccessibilityTest, PressActionDoesNothingWhileAModalBoxBlocksTheWindow) {
   DecSymbolGuard symbol('x');
   ShowAndActivate();
   DecSymbol = 'x';
-  window.SetDown(SpeedButtonId::comma);
+  window.Ops().SetDown(SpeedButtonId::comma);
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarvik Demo Program"), QStringLiteral("x"),
                   QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
@@ -402,8 +402,8 @@ TEST_F(AccessibilityTest, ButtonPressesRunNothingWhileTheErrorBoxIsOpen) {
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction())) << name;
     actions->doAction(QAccessibleActionInterface::pressAction());
   };
-  window.SetText(EditId::Edit1, "1,5");
-  window.SetText(EditId::Edit2, "x");  // no number: ADD reports it in the error box
+  window.Ops().SetText(EditId::Edit1, "1,5");
+  window.Ops().SetText(EditId::Edit2, "x");  // no number: ADD reports it in the error box
   // Every error box that opens is counted; once the presses have had time to click, each
   // is closed with OK, so that boxes stacked by a failing build close too.
   std::set<QMessageBox*> boxes;
@@ -432,19 +432,19 @@ TEST_F(AccessibilityTest, ButtonPressesRunNothingWhileTheErrorBoxIsOpen) {
   watch.stop();
   ASSERT_TRUE(since_presses.isValid()) << "no error box";
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(window.Text(EditId::Edit1), "1,5") << "Convert ran under the box";
+  EXPECT_EQ(window.Ops().Text(EditId::Edit1), "1,5") << "Convert ran under the box";
 
   // With the box closed, a press clicks.
   press("Convert");
-  for (int i = 0; i < 50 && window.Text(EditId::Edit1) != "1.5"; ++i) QTest::qWait(20);
-  EXPECT_EQ(window.Text(EditId::Edit1), "1.5");
+  for (int i = 0; i < 50 && window.Ops().Text(EditId::Edit1) != "1.5"; ++i) QTest::qWait(20);
+  EXPECT_EQ(window.Ops().Text(EditId::Edit1), "1.5");
 }
 
 TEST_F(AccessibilityTest, TextWritesChangeNothingWhileTheErrorBoxIsOpen) {
   DecSymbolGuard symbol(',');
   ShowAndActivate();
-  window.SetText(EditId::Edit1, "1,5");
-  window.SetText(EditId::Edit2, "x");  // no number: ADD reports it in the error box
+  window.Ops().SetText(EditId::Edit1, "1,5");
+  window.Ops().SetText(EditId::Edit2, "x");  // no number: ADD reports it in the error box
   auto* entry = Control<QLineEdit>("Edit1");
   auto* first = Control<QLineEdit>("Edit2");
   entry->setCursorPosition(1);
@@ -481,13 +481,13 @@ TEST_F(AccessibilityTest, TextWritesChangeNothingWhileTheErrorBoxIsOpen) {
   for (int i = 0; i < 100 && !written; ++i) QTest::qWait(20);
   watch.stop();
   ASSERT_TRUE(written) << "no error box";
-  EXPECT_EQ(window.Text(EditId::Edit1), "1,5");
-  EXPECT_EQ(window.Text(EditId::Edit2), "x");
+  EXPECT_EQ(window.Ops().Text(EditId::Edit1), "1,5");
+  EXPECT_EQ(window.Ops().Text(EditId::Edit2), "x");
   EXPECT_EQ(entry->cursorPosition(), 1);
   EXPECT_FALSE(entry->hasSelectedText());
   EXPECT_FALSE(first->hasSelectedText());
 
   // With the box closed, the same write goes in.
   Interface("Edit2")->setText(QAccessible::Value, QStringLiteral("7"));
-  EXPECT_EQ(window.Text(EditId::Edit2), "7");
+  EXPECT_EQ(window.Ops().Text(EditId::Edit2), "7");
 }

@@ -70,14 +70,14 @@ TEST_F(WindowTest, LabelsGrowToTheRightWithTheirCaption) {
   auto* label3 = Control<platform::Label>("Label3");
   auto* label4 = Control<platform::Label>("Label4");
   const QRect before = label4->geometry();
-  window.SetCaption(LabelId::Label4, "NOT run GORVA.");
+  window.Ops().SetCaption(LabelId::Label4, "NOT run GORVA.");
   EXPECT_EQ(label4->pos(), before.topLeft());
   EXPECT_EQ(label4->width(),
             QFontMetrics(label4->font()).horizontalAdvance(QStringLiteral("NOT run GORVA.")));
   EXPECT_GT(label4->width(), before.width());
   EXPECT_EQ(label4->height(), before.height());
 
-  window.SetCaption(LabelId::Label3, "&");
+  window.Ops().SetCaption(LabelId::Label3, "&");
   EXPECT_EQ(label3->pos(), QPoint(219, 9));
   EXPECT_FALSE(HasInk(label3->grab().toImage())) << "the label shows no character";
   EXPECT_GT(label3->height(), 0);
@@ -86,12 +86,12 @@ TEST_F(WindowTest, LabelsGrowToTheRightWithTheirCaption) {
 TEST_F(WindowTest, WritingTheSameTextChangesNothing) {
   auto* edit2 = Control<QLineEdit>("Edit2");
   edit2->setCursorPosition(1);
-  window.SetText(EditId::Edit2, "0.0");
+  window.Ops().SetText(EditId::Edit2, "0.0");
   EXPECT_EQ(edit2->cursorPosition(), 1);
   edit2->setSelection(0, 2);
-  window.SetText(EditId::Edit2, "0.0");
+  window.Ops().SetText(EditId::Edit2, "0.0");
   EXPECT_EQ(edit2->selectedText(), QStringLiteral("0."));
-  window.SetText(EditId::Edit2, "1.5");
+  window.Ops().SetText(EditId::Edit2, "1.5");
   EXPECT_EQ(edit2->text(), QStringLiteral("1.5"));
 }
 
@@ -111,8 +111,8 @@ TEST_F(WindowTest, TextsKeepEveryByteButLineBreaksAndNulUpToTheBound) {
         {"the bound", bound, bound},    {"over the bound", bound + "89", bound},
     };
     for (const auto& c : cases) {
-      window.SetText(box, c.text);
-      EXPECT_EQ(window.Text(box), c.held) << c.what << " in box " << static_cast<int>(box) + 1;
+      window.Ops().SetText(box, c.text);
+      EXPECT_EQ(window.Ops().Text(box), c.held) << c.what << " in box " << static_cast<int>(box) + 1;
     }
   }
 }

@@ -130,7 +130,7 @@ class Edit1Filter : public WindowTest {
   // The box holds the text, with that selection, or with the caret at the end where
   // select_from is negative; no beep heard yet.
   void Prepare(const char* before, int select_from, int select_length) {
-    window.SetText(EditId::Edit1, before);
+    window.Ops().SetText(EditId::Edit1, before);
     if (select_from >= 0) {
       edit1->setSelection(select_from, select_length);
     } else {
@@ -180,7 +180,7 @@ TEST_F(Edit1Filter, AdmitsDigitsMinusBackspaceAndOneSymbol) {
     DecSymbolGuard symbol(c.symbol);
     Prepare(c.before, c.select_from, c.select_length);
     Type(edit1, c.key);
-    EXPECT_EQ(window.Text(EditId::Edit1), c.after);
+    EXPECT_EQ(window.Ops().Text(EditId::Edit1), c.after);
     EXPECT_EQ(beeps, c.beep ? 1 : 0);
   }
 }
@@ -188,14 +188,14 @@ TEST_F(Edit1Filter, AdmitsDigitsMinusBackspaceAndOneSymbol) {
 TEST_F(Edit1Filter, RefusedClipboardKeysDoNothingWhileOtherBoxesUseThem) {
   DecSymbolGuard symbol(',');
   QGuiApplication::clipboard()->setText(QStringLiteral("99"));
-  window.SetText(EditId::Edit1, "12");
+  window.Ops().SetText(EditId::Edit1, "12");
   edit1->end(false);
   Type(edit1, Ctrl(Qt::Key_V));
   Type(edit1, CtrlCode(Qt::Key_V));
   edit1->selectAll();
   Type(edit1, Ctrl(Qt::Key_C));
   Type(edit1, CtrlCode(Qt::Key_C));
-  EXPECT_EQ(window.Text(EditId::Edit1), "12");
+  EXPECT_EQ(window.Ops().Text(EditId::Edit1), "12");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("99"));
   EXPECT_EQ(beeps, 4);
 
@@ -204,19 +204,19 @@ TEST_F(Edit1Filter, RefusedClipboardKeysDoNothingWhileOtherBoxesUseThem) {
   edit2->end(false);
   Type(edit2, Ctrl(Qt::Key_V));
   Type(edit2, Char('x'));
-  EXPECT_EQ(window.Text(EditId::Edit2), "0.099x") << "Edit2 to Edit5 take every key unfiltered";
+  EXPECT_EQ(window.Ops().Text(EditId::Edit2), "0.099x") << "Edit2 to Edit5 take every key unfiltered";
   EXPECT_EQ(beeps, 4);
 }
 
 TEST_F(Edit1Filter, KeysThatTypeNothingReachTheBoxUnfiltered) {
   DecSymbolGuard symbol(',');
-  window.SetText(EditId::Edit1, "123");
+  window.Ops().SetText(EditId::Edit1, "123");
   edit1->end(false);
   Type(edit1, {Qt::Key_Left, QString()});
   Type(edit1, {Qt::Key_Delete, QStringLiteral("\x7f")});
   Type(edit1, {Qt::Key_Home, QString()});
   Type(edit1, {Qt::Key_Delete, QStringLiteral("\x7f")});
-  EXPECT_EQ(window.Text(EditId::Edit1), "2");
+  EXPECT_EQ(window.Ops().Text(EditId::Edit1), "2");
   EXPECT_EQ(beeps, 0);
   Type(edit1, {Qt::Key_Tab, QStringLiteral("\t")});
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Convert"));
@@ -296,7 +296,7 @@ TEST_F(Edit1Filter, TextFromOtherRoadsGoesInOnlyIfTypingItWould) {
       DecSymbolGuard symbol(c.symbol);
       Prepare(c.before, c.select_from, c.select_length);
       Deliver(road, edit1, c.text);
-      EXPECT_EQ(window.Text(EditId::Edit1), c.after);
+      EXPECT_EQ(window.Ops().Text(EditId::Edit1), c.after);
       EXPECT_EQ(beeps, std::string(c.after) == c.before ? 1 : 0);
     }
   }

@@ -23,11 +23,11 @@ TEST_F(SaveButton, RefusesAnEntryThatWouldReadBackAsAComment) {
   WriteFile(datafile::kFileName, old);
   const DecSymbolGuard symbol('.');
   ShowAndActivate();
-  window.SetText(EditId::Edit5, ";");
+  window.Ops().SetText(EditId::Edit5, ";");
   QTest::mouseClick(Control("User"), Qt::LeftButton);
   ASSERT_EQ(DecSymbol, ';');
   QTest::keyClicks(Control<QLineEdit>("Edit1"), QStringLiteral("1;5"));
-  ASSERT_EQ(window.Text(EditId::Edit1), "1;5");
+  ASSERT_EQ(window.Ops().Text(EditId::Edit1), "1;5");
 
   BoxWatch watch;
   QTest::mouseClick(Control("Button1"), Qt::LeftButton);

@@ -76,19 +76,19 @@ TEST_F(SpeedButtonTest, MouseClicksFollowTheGroupRules) {
   for (const MouseCase& c : kMouseCases) {
     SCOPED_TRACE(c.what);
     DecSymbolGuard symbol('x');
-    window.SetDown(SpeedButtonId::comma);
-    window.SetText(EditId::Edit5, "");
+    window.Ops().SetDown(SpeedButtonId::comma);
+    window.Ops().SetText(EditId::Edit5, "");
     int clicks = 0;
     std::vector<QMetaObject::Connection> counters;
     for (const char* name : {"comma", "point", "User"})
-      counters.push_back(QObject::connect(Button(name), &platform::SpeedButton::Clicked, [&] { ++clicks; }));
+      counters.push_back(QObject::connect(Button(name), &platform::SpeedButton::UserClicked, [&] { ++clicks; }));
 
     for (const MouseStep& step : c.steps) Send(Button(c.target), step);
 
     EXPECT_EQ(DownButtons(), std::vector<const char*>{c.down_after});
     EXPECT_EQ(clicks, c.clicks);
     EXPECT_EQ(DecSymbol, c.symbol_after);
-    EXPECT_EQ(window.Text(EditId::Edit5), c.edit5_after);
+    EXPECT_EQ(window.Ops().Text(EditId::Edit5), c.edit5_after);
     for (const auto& counter : counters) QObject::disconnect(counter);
   }
 }
@@ -96,7 +96,7 @@ TEST_F(SpeedButtonTest, MouseClicksFollowTheGroupRules) {
 TEST_F(SpeedButtonTest, ClickIsRaisedOnceTheGroupHasChanged) {
   DecSymbolGuard symbol(',');
   std::vector<std::vector<const char*>> seen;
-  QObject::connect(Button("point"), &platform::SpeedButton::Clicked, [&] { seen.push_back(DownButtons()); });
+  QObject::connect(Button("point"), &platform::SpeedButton::UserClicked, [&] { seen.push_back(DownButtons()); });
   Send(Button("point"), kPress);
   EXPECT_EQ(DownButtons(), std::vector<const char*>{"comma"}) << "pressing alone changes nothing";
   Send(Button("point"), kRelease);
@@ -108,12 +108,12 @@ TEST_F(SpeedButtonTest, PressingFromTheProgramRaisesNoClick) {
   DecSymbolGuard symbol('x');
   int clicks = 0;
   for (const char* name : {"comma", "point", "User"})
-    QObject::connect(Button(name), &platform::SpeedButton::Clicked, [&] { ++clicks; });
-  window.SetDown(SpeedButtonId::point);
+    QObject::connect(Button(name), &platform::SpeedButton::UserClicked, [&] { ++clicks; });
+  window.Ops().SetDown(SpeedButtonId::point);
   EXPECT_EQ(DownButtons(), std::vector<const char*>{"point"});
-  window.SetDown(SpeedButtonId::point);
+  window.Ops().SetDown(SpeedButtonId::point);
   EXPECT_EQ(DownButtons(), std::vector<const char*>{"point"});
-  window.SetDown(SpeedButtonId::User);
+  window.Ops().SetDown(SpeedButtonId::User);
   EXPECT_EQ(DownButtons(), std::vector<const char*>{"User"});
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(DecSymbol, 'x');
@@ -154,7 +154,7 @@ class SpeedButtonLook : public SpeedButtonTest {
 };
 
 TEST_F(SpeedButtonLook, PicturesSitAtTheLeftCentredAndMoveWhenPushedIn) {
-  window.SetDown(SpeedButtonId::point);
+  window.Ops().SetDown(SpeedButtonId::point);
   const QImage comma_up = Picture("comma");
   const QImage point_down = Picture("point");
   // comma (22 by 27) from (2, 2); point (24 by 24) centred: from (2, 3), pushed in (3, 4).
@@ -180,7 +180,7 @@ TEST_F(SpeedButtonLook, PicturesSitAtTheLeftCentredAndMoveWhenPushedIn) {
 }
 
 TEST_F(SpeedButtonLook, TransparentPixelsShowTheCheckeredFaceOnlyWhenDown) {
-  window.SetDown(SpeedButtonId::point);
+  window.Ops().SetDown(SpeedButtonId::point);
   const QImage point_down = Picture("point");
   // Two neighbouring pixels of the picture's silver area show the two colours of the
   // checkered face.
@@ -193,7 +193,7 @@ TEST_F(SpeedButtonLook, TransparentPixelsShowTheCheckeredFaceOnlyWhenDown) {
   // released, its silver bottom row is painted in the button face over the edge, since the
   // comma is not transparent; the transparent point lets the edge show.
   const QImage comma_up = Picture("comma");
-  window.SetDown(SpeedButtonId::comma);
+  window.Ops().SetDown(SpeedButtonId::comma);
   const QImage point_up = Picture("point");
   const QImage comma_down = Picture("comma");
   EXPECT_EQ(At(comma_up, 10, 28), QColor(platform::kButtonFace));
@@ -203,7 +203,7 @@ TEST_F(SpeedButtonLook, TransparentPixelsShowTheCheckeredFaceOnlyWhenDown) {
 }
 
 TEST_F(SpeedButtonLook, UserCaptionIsCentredAtTheTopOfTheFace) {
-  window.SetDown(SpeedButtonId::comma);
+  window.Ops().SetDown(SpeedButtonId::comma);
   const auto ink = [](const QImage& image) {
     QRect box;
     for (int y = 2; y < image.height() - 2; ++y)
@@ -216,7 +216,7 @@ TEST_F(SpeedButtonLook, UserCaptionIsCentredAtTheTopOfTheFace) {
   EXPECT_LE(up.top(), 2 + 4) << "the text's line starts at the face's top edge";
   EXPECT_LE(std::abs(up.left() - (60 - 1 - up.right())), 2) << "centred horizontally";
 
-  window.SetDown(SpeedButtonId::User);
+  window.Ops().SetDown(SpeedButtonId::User);
   const QRect down = ink(Picture("User"));
   EXPECT_EQ(down.topLeft(), up.topLeft() + QPoint(1, 1));
 }

@@ -54,7 +54,7 @@ class WindowTest : public ::testing::Test {
   }
 
   Form1Window window{*platform::Application};
-  TForm1 form{window};
+  TForm1 form{window.Ops()};
   int beeps = 0;
 
  private:

@@ -146,7 +146,8 @@ class ControlSender : public TObject {};
 Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      app_(app) {
+      app_(app),
+      ops_(*this, app) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(platform::ToQString(kCaption));
   setWindowIcon(form1::ApplicationIcon());
@@ -196,7 +197,7 @@ void Form1Window::BuildControls() {
       }
       case Kind::Label: {
         auto* label = new platform::Label(parent);
-        if (def.id != kNoId) labels_[static_cast<std::size_t>(def.id)] = label;
+        if (def.id != kNoId) ops_.controls().labels[static_cast<std::size_t>(def.id)] = label;
         control = label;
         break;
       }
@@ -204,8 +205,8 @@ void Form1Window::BuildControls() {
         platform::Edit* edit = std::string_view(def.name) == kKeyPressControl
                                    ? new platform::KeyPressEdit(parent)
                                    : new platform::Edit(parent);
-        edit->SetText(text);
-        if (def.id != kNoId) edits_[static_cast<std::size_t>(def.id)] = edit;
+        edit->ReplaceText(text);
+        if (def.id != kNoId) ops_.controls().edits[static_cast<std::size_t>(def.id)] = edit;
         control = edit;
         break;
       }
@@ -213,7 +214,7 @@ void Form1Window::BuildControls() {
         auto* button = new platform::SpeedButton(parent);
         button->SetCaption(text);
         button->SetGroupIndex(kSpeedButtonGroup);
-        if (def.id != kNoId) speed_buttons_[static_cast<std::size_t>(def.id)] = button;
+        if (def.id != kNoId) ops_.controls().speed_buttons[static_cast<std::size_t>(def.id)] = button;
         control = button;
         break;
       }
@@ -273,7 +274,7 @@ void Form1Window::Bind(TForm1& form) {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
       connect(button, &QAbstractButton::clicked, this, run);
     } else if (auto* speed = qobject_cast<platform::SpeedButton*>(control)) {
-      connect(speed, &platform::SpeedButton::Clicked, this, run);
+      connect(speed, &platform::SpeedButton::UserClicked, this, run);
     } else {
       throw std::logic_error(std::string("no click event on ") + binding.control);
     }
@@ -329,24 +330,3 @@ void Form1Window::FirstActivation() {
   // miscompiles a member-pointer call on a member reached through a lambda's `this`.
   if (TForm1* const form = form_) app_.Guard([form] { (form->*kFormActivate)(form); });
 }
-
-// While an inserted text is weighed, the key filter sees the box as it would stand.
-std::string Form1Window::Text(EditId box) const { return platform::FromQString(EditOf(box).Contents()); }
-
-void Form1Window::SetText(EditId box, const std::string& text) {
-  EditOf(box).SetText(platform::ToQString(text));
-}
-
-void Form1Window::SetCaption(LabelId label, const std::string& caption) {
-  LabelOf(label).SetCaption(platform::ToQString(caption));
-}
-
-void Form1Window::SetDown(SpeedButtonId button) { SpeedButtonOf(button).SetDown(true); }
-
-void Form1Window::Beep() { platform::Beep(); }
-
-WindowHandle Form1Window::Handle() const { return static_cast<WindowHandle>(winId()); }
-
-void Form1Window::Close() { close(); }
-
-bool Form1Window::ShowHelpTopic(int context) { return app_.ShowHelpTopic(context); }

@@ -1,5 +1,5 @@
 // The main window on screen: TForm1's controls as Qt widgets, laid out as the window's
-// definition says, implementing the window operations that the handlers use.
+// definition says, with the window operations that the handlers use carried out on them.
 #pragma once
 
 #include <QWidget>
@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "widgets/window_placement.h"
+#include "window/qt/form1_ops.h"
 #include "window/tform1.h"
-#include "window/window_ops.h"
 
 namespace platform {
 class TApplication;
@@ -18,7 +18,7 @@ class Label;
 class SpeedButton;
 }  // namespace platform
 
-class Form1Window : public QWidget, public WindowOps {
+class Form1Window : public QWidget {
   Q_OBJECT
 
  public:
@@ -30,15 +30,8 @@ class Form1Window : public QWidget, public WindowOps {
   // application's guard.
   void Bind(TForm1& form);
 
-  // WindowOps
-  std::string Text(EditId box) const override;
-  void SetText(EditId box, const std::string& text) override;
-  void SetCaption(LabelId label, const std::string& caption) override;
-  void SetDown(SpeedButtonId button) override;
-  void Beep() override;
-  WindowHandle Handle() const override;
-  void Close() override;
-  bool ShowHelpTopic(int context) override;
+  // The operations on this window that the handlers use.
+  WindowOps& Ops() { return ops_; }
 
   // The window's client area, in pixels at 96 dpi: what the classic frame of 4-pixel
   // borders and a 19-pixel title bar leaves of the outer size 294 by 408 that the layout was
@@ -56,18 +49,17 @@ class Form1Window : public QWidget, public WindowOps {
   TObject* SenderOf(QWidget* control);
 
   // The controls that the window operations reach, by their id.
-  platform::Edit& EditOf(EditId id) const { return *edits_[static_cast<std::size_t>(id)]; }
-  platform::Label& LabelOf(LabelId id) const { return *labels_[static_cast<std::size_t>(id)]; }
-  platform::SpeedButton& SpeedButtonOf(SpeedButtonId id) const {
-    return *speed_buttons_[static_cast<std::size_t>(id)];
+  platform::Edit& EditOf(EditId id) { return *ops_.controls().edits[static_cast<std::size_t>(id)]; }
+  platform::Label& LabelOf(LabelId id) { return *ops_.controls().labels[static_cast<std::size_t>(id)]; }
+  platform::SpeedButton& SpeedButtonOf(SpeedButtonId id) {
+    return *ops_.controls().speed_buttons[static_cast<std::size_t>(id)];
   }
 
   platform::TApplication& app_;
   QWidget* client_ = nullptr;
-  // Indexed by the ids; filled from the name tables, whose order the build checks.
-  std::array<platform::Edit*, kEditCount> edits_{};
-  std::array<platform::Label*, kLabelCount> labels_{};
-  std::array<platform::SpeedButton*, kSpeedButtonCount> speed_buttons_{};
+  // The operations, and the controls by their ids, filled from the name tables, whose order
+  // the build checks.
+  Form1Ops ops_;
   QWidget* first_focus_ = nullptr;
   TForm1* form_ = nullptr;
   // The objects handed to the handlers as the sender of each control's events.

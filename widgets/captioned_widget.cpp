@@ -1,0 +1,15 @@
+#include "widgets/captioned_widget.h"
+
+#include "widgets/accessible_events.h"
+
+namespace platform {
+
+void CaptionedWidget::SetCaption(const QString& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  CaptionChanged();
+  update();
+  NotifyAccessibleNameChanged(this);
+}
+
+}  // namespace platform

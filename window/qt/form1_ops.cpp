@@ -1,0 +1,31 @@
+#include "window/qt/form1_ops.h"
+
+#include <QWidget>
+
+#include "shell/application.h"
+#include "text/qtext.h"
+#include "widgets/beep.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
+#include "widgets/speed_button.h"
+
+// While an inserted text is weighed, the key filter sees the box as it would stand.
+std::string Form1Ops::Text(EditId box) const { return platform::FromQString(EditOf(box).Contents()); }
+
+void Form1Ops::SetText(EditId box, const std::string& text) { EditOf(box).ReplaceText(platform::ToQString(text)); }
+
+void Form1Ops::SetCaption(LabelId label, const std::string& caption) {
+  controls_.labels[static_cast<std::size_t>(label)]->SetCaption(platform::ToQString(caption));
+}
+
+void Form1Ops::SetDown(SpeedButtonId button) {
+  controls_.speed_buttons[static_cast<std::size_t>(button)]->SetDown(true);
+}
+
+void Form1Ops::Beep() { platform::Beep(); }
+
+WindowHandle Form1Ops::Handle() const { return static_cast<WindowHandle>(window_.winId()); }
+
+void Form1Ops::Close() { window_.close(); }
+
+bool Form1Ops::ShowHelpTopic(int context) { return app_.ShowHelpTopic(context); }

@@ -1,0 +1,48 @@
+// The window operations that the handlers use, carried out on the main window's controls.
+// A class of its own rather than the window itself, so that the window's own members (Qt's
+// close(), for one) never stand beside operations of the same name that do something else.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "window/window_ops.h"
+
+class QWidget;
+
+namespace platform {
+class TApplication;
+class Edit;
+class Label;
+class SpeedButton;
+}  // namespace platform
+
+class Form1Ops : public WindowOps {
+ public:
+  // The controls by their ids; each array is filled before the first operation.
+  struct Controls {
+    std::array<platform::Edit*, kEditCount> edits{};
+    std::array<platform::Label*, kLabelCount> labels{};
+    std::array<platform::SpeedButton*, kSpeedButtonCount> speed_buttons{};
+  };
+
+  Form1Ops(QWidget& window, platform::TApplication& app) : window_(window), app_(app) {}
+
+  Controls& controls() { return controls_; }
+
+  std::string Text(EditId box) const override;
+  void SetText(EditId box, const std::string& text) override;
+  void SetCaption(LabelId label, const std::string& caption) override;
+  void SetDown(SpeedButtonId button) override;
+  void Beep() override;
+  WindowHandle Handle() const override;
+  void Close() override;
+  bool ShowHelpTopic(int context) override;
+
+ private:
+  platform::Edit& EditOf(EditId id) const { return *controls_.edits[static_cast<std::size_t>(id)]; }
+
+  QWidget& window_;
+  platform::TApplication& app_;
+  Controls controls_;
+};
