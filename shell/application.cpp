@@ -177,7 +177,7 @@ std::string ErrorBoxText(const std::string& message) {
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text, const QWidget* over) {
-  ErrorBox box(ToQString(caption), ToQString(text), over);
+  ErrorBox box(QStringFromCp1252(caption), QStringFromCp1252(text), over);
   box.exec();
 }
 

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-QString ToQString(const std::string& text) {
+QString QStringFromCp1252(const std::string& text) {
   QString out;
   out.reserve(static_cast<qsizetype>(text.size()));
   for (char c : text)
@@ -14,7 +14,7 @@ QString ToQString(const std::string& text) {
   return out;
 }
 
-std::string FromQString(const QString& text) {
+std::string Cp1252FromQString(const QString& text) {
   std::string out;
   out.reserve(static_cast<std::size_t>(text.size()));
   for (char32_t ch : text.toUcs4()) {

@@ -7,9 +7,9 @@
 namespace platform {
 
 // Windows-1252 bytes to a Qt string; every byte has its character.
-QString ToQString(const std::string& text);
+QString QStringFromCp1252(const std::string& text);
 
 // A Qt string to Windows-1252 bytes; a character the code page lacks becomes "?".
-std::string FromQString(const QString& text);
+std::string Cp1252FromQString(const QString& text);
 
 }  // namespace platform

@@ -273,8 +273,8 @@ bool KeyPressEdit::Admits(int start, int end, const QString& text) {
   if (!on_key_press_) return true;
   const QString before = this->text();
   if (on_insertion_) {
-    return on_insertion_(FromQString(before.left(start)), FromQString(before.mid(start, end - start)),
-                         FromQString(before.mid(end)), FromQString(text));
+    return on_insertion_(Cp1252FromQString(before.left(start)), Cp1252FromQString(before.mid(start, end - start)),
+                         Cp1252FromQString(before.mid(end)), Cp1252FromQString(text));
   }
   struct Unstage {
     std::optional<QString>& staged;

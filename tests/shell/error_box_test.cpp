@@ -67,7 +67,7 @@ TEST(ErrorBox, AppendsAPeriodOnlyAfterACharacterAboveThePoint) {
     BoxWatch watch;
     Application->ReportError(platform::Exception(c.message));
     ASSERT_TRUE(watch.seen);
-    EXPECT_EQ(watch.text, platform::ToQString(c.shown));
+    EXPECT_EQ(watch.text, platform::QStringFromCp1252(c.shown));
   }
 }
 
@@ -147,7 +147,7 @@ TEST(ErrorBox, AMessageLargerThanTheScreenIsCutToFitIt) {
       closed_by_key = !box.isVisible();
       return true;
     });
-    Application->ReportError(platform::Exception(platform::FromQString(c.message)));
+    Application->ReportError(platform::Exception(platform::Cp1252FromQString(c.message)));
     ASSERT_TRUE(watch.seen);
     EXPECT_TRUE(closed_by_key);
   }

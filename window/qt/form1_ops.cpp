@@ -10,12 +10,12 @@
 #include "widgets/speed_button.h"
 
 // While an inserted text is weighed, the key filter sees the box as it would stand.
-std::string Form1Ops::Text(EditId box) const { return platform::FromQString(EditOf(box).Contents()); }
+std::string Form1Ops::Text(EditId box) const { return platform::Cp1252FromQString(EditOf(box).Contents()); }
 
-void Form1Ops::SetText(EditId box, const std::string& text) { EditOf(box).ReplaceText(platform::ToQString(text)); }
+void Form1Ops::SetText(EditId box, const std::string& text) { EditOf(box).ReplaceText(platform::QStringFromCp1252(text)); }
 
 void Form1Ops::SetCaption(LabelId label, const std::string& caption) {
-  controls_.labels[static_cast<std::size_t>(label)]->SetCaption(platform::ToQString(caption));
+  controls_.labels[static_cast<std::size_t>(label)]->SetCaption(platform::QStringFromCp1252(caption));
 }
 
 void Form1Ops::SetDown(SpeedButtonId button) {

@@ -149,7 +149,7 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
       app_(app),
       ops_(*this, app) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(platform::ToQString(kCaption));
+  setWindowTitle(platform::QStringFromCp1252(kCaption));
   setWindowIcon(form1::ApplicationIcon());
   setFont(Arial(kWindowFontPixels));
 
@@ -180,7 +180,7 @@ void Form1Window::BuildControls() {
   std::map<std::string, QWidget*> by_name;
   for (const ControlDef& def : kControls) {
     QWidget* parent = def.parent ? by_name.at(def.parent) : client_;
-    const QString text = platform::ToQString(def.text);
+    const QString text = platform::QStringFromCp1252(def.text);
     QWidget* control = nullptr;
     switch (def.kind) {
       case Kind::GroupBox: {
@@ -243,9 +243,9 @@ void Form1Window::BuildControls() {
   SpeedButtonOf(form_fields::kDownButton).SetDown(true);
 
   for (const ControlDef& def : kControls) {
-    if (def.hint) by_name.at(def.name)->setToolTip(platform::ToQString(def.hint));
+    if (def.hint) by_name.at(def.name)->setToolTip(platform::QStringFromCp1252(def.hint));
     if (def.accessible_name)
-      by_name.at(def.name)->setAccessibleName(platform::ToQString(def.accessible_name));
+      by_name.at(def.name)->setAccessibleName(platform::QStringFromCp1252(def.accessible_name));
   }
 
   QWidget* previous = nullptr;
