@@ -6,7 +6,6 @@
 # screen at 15:1 or more; the pictures' ink in the button's text colour; the help window in
 # the same colours.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/colours.sh"
 e2e_init_session_bus "$@"
 command -v gsettings >/dev/null || e2e_fail "gsettings is missing (package libglib2.0-bin)"
 set_key() { gsettings set "$@" || e2e_fail "gsettings could not set $*"; }

@@ -5,7 +5,6 @@
 # classic colours again. The pictures' ink takes the button's text colour. A change of the
 # colours leaves the decimal symbol that the user selected in force.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/colours.sh"
 e2e_init_session_bus "$@"
 kwriteconfig=$(command -v kwriteconfig6 || command -v kwriteconfig5) ||
   e2e_fail "kwriteconfig6 and kwriteconfig5 are missing (package libkf6config-bin or libkf5config-bin)"

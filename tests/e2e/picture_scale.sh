@@ -4,7 +4,6 @@
 # smoothed edges, and nothing but the face, the ink and their blends inside the buttons: no
 # stray line or dot, no ink outside the picture's black.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/colours.sh"
 e2e_init
 e2e_start_x
 shot="$E2E_TMP/shot.png"
