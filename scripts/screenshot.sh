@@ -48,7 +48,6 @@ painted() {
 }
 e2e_wait_until 15 painted || e2e_fail "the window did not paint"
 
-# "Exit" lies at 5,351 (78 by 25) in the client area.
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 echo "Screenshot: $out"

@@ -114,8 +114,8 @@ topic_start=$(sed -n '/^@topic 100 /{n;p;q}' "$help_file" | cut -c1-40)
   e2e_expect_eq "$(e2e_prop "$win" _GTK_APPLICATION_ID)" "\"$app_id\"" "_GTK_APPLICATION_ID against the entry"
   e2e_expect_eq "$(e2e_prop "$win" _KDE_NET_WM_DESKTOP_FILE)" "\"$app_id\"" "_KDE_NET_WM_DESKTOP_FILE against the entry"
 
-  # "Info" (203,352, 78 by 25) opens the help window with topic 100, titled by that topic.
-  e2e_click "$win" 242 364
+  # "Info" opens the help window with topic 100, titled by that topic.
+  e2e_click_control "$win" Info
   help=$(e2e_wait_window '^Tarvik Demo Program Help$') || exit 1
   e2e_wait_ready "$help"
   # Its text, copied from the window as a user would, begins as the installed topic does.
@@ -128,7 +128,7 @@ topic_start=$(sed -n '/^@topic 100 /{n;p;q}' "$help_file" | cut -c1-40)
     e2e_fail "help text is '$(xclip -selection clipboard -o 2>/dev/null | head -c 80)', expected it to begin '$topic_start'"
 
   e2e_activate "$win"
-  e2e_click "$win" 44 363
+  e2e_click_control "$win" Exit
   e2e_wait_exit 15
   e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after Exit"
   e2e_expect_silent

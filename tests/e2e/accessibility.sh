@@ -49,7 +49,7 @@ sees push_button point pressed checked
 
 # Typed keys still pass the entry box's filter: with the point in force the comma is
 # refused.
-e2e_click "$win" $((3 + 8 + 20)) $((138 + 16 + 12))
+e2e_click_accessible text "Enter a Number"
 e2e_key 1 comma 5 period 2
 read_entry() { [[ "$(e2e_a11y text "Enter a Number")" == "$1" ]]; }
 e2e_wait_until 15 read_entry "15.2" || e2e_fail "the entry box reads '$(e2e_a11y text "Enter a Number")'"

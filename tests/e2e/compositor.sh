@@ -18,7 +18,6 @@
 #
 # A compositor that is not installed makes the test a skipped one (exit 77).
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/compositor_lib.sh"
 
 desktop=${1:-} mode=${2:-}
 [[ "$desktop" == gnome || "$desktop" == kde ]] && [[ "$mode" == xwayland || "$mode" == native ]] ||

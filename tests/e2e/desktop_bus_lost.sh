@@ -54,7 +54,7 @@ expect_alive "when the second session bus ended"
 kill -HUP "$E2E_PID"
 e2e_wait_symbol "$win" "." "after SIGHUP (GNOME's region en_US.UTF-8 from dconf's database)"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

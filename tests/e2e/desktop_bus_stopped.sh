@@ -33,7 +33,7 @@ expect_prompt_window() {
   ((SECONDS - started <= 10)) || e2e_fail "$1: the window took $((SECONDS - started)) s"
 }
 end_program() {
-  e2e_click "$1" 44 363
+  e2e_click_control "$1" Exit
   e2e_wait_exit 15
   e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code ($2)"
   e2e_expect_silent

@@ -6,7 +6,6 @@
 # screen at 15:1 or more; the pictures' ink in the button's text colour; the help window in
 # the same colours.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/colours.sh"
 e2e_init_session_bus "$@"
 command -v gsettings >/dev/null || e2e_fail "gsettings is missing (package libglib2.0-bin)"
 set_key() { gsettings set "$@" || e2e_fail "gsettings could not set $*"; }
@@ -21,15 +20,16 @@ win=$(e2e_wait_main_window) || exit 1
 # "The decimal Symbol is the " (group box 1 at 3,8 holds it at 71,18, 148 by 15), the middle
 # of the comma's square (the comma button, raised, at 19,94; its picture from 21,96).
 bg=(140 3)
-label=(74 26 148 15)
-comma=(31 103)
+read -ra label <<<"$(e2e_control_box "The decimal Symbol is the ")"
+read -r comma_x comma_y _ _ <<<"$(e2e_control_box comma)"
+comma=($((comma_x + 12)) $((comma_y + 9)))
 
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "at start (default: the classic colours)"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/colour.png" "${comma[@]}")" 0,0,0 "the comma's ink at start"
 
-# The user selects the comma (its button at 19,94, 30 by 30) under the point of en_US: a
+# The user selects the comma under the point of en_US: a
 # change of the colours must leave it in force.
-e2e_click "$win" 34 109
+e2e_click_control "$win" comma
 e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the symbol after a click on the comma"
 
 scheme prefer-dark
@@ -44,10 +44,12 @@ e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "color-scheme back to default"
 contrast true
 e2e_wait_colour "$win" "${bg[@]}" 255,255,255 "high-contrast true"
 e2e_expect_contrast "$win" "${label[@]}" 15 "the label, high contrast"
-# The entry box's "0.0" of Read Back (group box 5 at 3,237 holds it at 8,20, 80 by 23).
-e2e_expect_contrast "$win" 13 259 78 21 15 "an edit box, high contrast"
-# The caption of Exit (5,351, 78 by 25), inside the button's edges.
-e2e_expect_contrast "$win" 9 355 70 17 15 "the Exit button, high contrast"
+# The entry box's "0.0" of Read Back, inside the box's edge.
+read -r x y w h <<<"$(e2e_control_box "First number read from file")"
+e2e_expect_contrast "$win" $((x + 2)) $((y + 2)) $((w - 2)) $((h - 2)) 15 "an edit box, high contrast"
+# The caption of Exit, inside the button's edges.
+read -r x y w h <<<"$(e2e_control_box Exit)"
+e2e_expect_contrast "$win" $((x + 4)) $((y + 4)) $((w - 8)) $((h - 8)) 15 "the Exit button, high contrast"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/contrast.png" "${comma[@]}")" 0,0,0 "the comma's ink, high contrast"
 
 scheme prefer-dark
@@ -55,8 +57,8 @@ e2e_wait_colour "$win" "${bg[@]}" 0,0,0 "high contrast with prefer-dark: white o
 e2e_expect_contrast "$win" "${label[@]}" 15 "the label, high contrast on black"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/contrast.png" "${comma[@]}")" 255,255,255 "the comma's ink, on black"
 
-# The help window ("Info" at 203,352, 78 by 25) takes the same colours, and follows them.
-e2e_click "$win" 242 364
+# The help window ("Info") takes the same colours, and follows them.
+e2e_click_control "$win" Info
 help=$(e2e_wait_window '^Tarvik Demo Program Help$') || exit 1
 e2e_wait_background "$help" 0,0,0 "the help window, high contrast on black"
 e2e_expect_window_contrast "$help" 15 "the help window's text, high contrast on black"
@@ -67,7 +69,7 @@ e2e_wait_background "$help" 255,255,255 "the help window, prefer-light"
 e2e_activate "$win"
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "prefer-light, no high contrast"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

@@ -5,7 +5,6 @@
 # classic colours again. The pictures' ink takes the button's text colour. A change of the
 # colours leaves the decimal symbol that the user selected in force.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/colours.sh"
 e2e_init_session_bus "$@"
 kwriteconfig=$(command -v kwriteconfig6 || command -v kwriteconfig5) ||
   e2e_fail "kwriteconfig6 and kwriteconfig5 are missing (package libkf6config-bin or libkf5config-bin)"
@@ -38,12 +37,13 @@ win=$(e2e_wait_main_window) || exit 1
 # Client coordinates as in desktop_colours_gnome.sh: the window's background, the label
 # "The decimal Symbol is the ", the middle of the raised comma's square.
 bg=(140 3)
-label=(74 26 148 15)
-comma=(31 103)
+read -ra label <<<"$(e2e_control_box "The decimal Symbol is the ")"
+read -r comma_x comma_y _ _ <<<"$(e2e_control_box comma)"
+comma=($((comma_x + 12)) $((comma_y + 9)))
 
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "at start (no kdeglobals: the classic colours)"
-# The user selects the comma (its button at 19,94, 30 by 30) under the point of en_US.
-e2e_click "$win" 34 109
+# The user selects the comma under the point of en_US.
+e2e_click_control "$win" comma
 e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the symbol after a click on the comma"
 
 breeze_dark
@@ -61,7 +61,7 @@ e2e_wait_colour "$win" "${comma[@]}" 35,38,41 "the comma's ink in Breeze Light's
 rm "$XDG_CONFIG_HOME/kdeglobals"
 e2e_wait_colour "$win" "${bg[@]}" 212,208,200 "kdeglobals removed"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

@@ -17,9 +17,9 @@ region 'de_DE.UTF-8'
 e2e_wait_symbol "$win" "," "region de_DE.UTF-8"
 
 # ADD on a read-back box holding no number: "'x' is not a valid floating point value."
-e2e_click "$win" 51 268
+e2e_click_control "$win" "First number read from file"
 xdotool type --delay 50 'x'
-e2e_click "$win" 53 328
+e2e_click_control "$win" ADD
 box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
 
 opened="$E2E_TMP/fifo-opened"
@@ -34,7 +34,7 @@ e2e_key Return
 e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error box stayed open"
 e2e_wait_symbol "$win" "." "after the box: region empty, the environment's en_US.UTF-8" 5
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

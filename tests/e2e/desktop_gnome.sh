@@ -22,7 +22,7 @@ e2e_wait_symbol "$win" "." "region en_US.UTF-8"
 region ''
 e2e_wait_symbol "$win" "," "region empty (locale.conf names de_DE.UTF-8)"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

@@ -25,7 +25,7 @@ e2e_wait_symbol "$win" "," "LC_NUMERIC deleted, LANG=de_DE.UTF-8"
 rm "$XDG_CONFIG_HOME/plasma-localerc"
 e2e_wait_symbol "$win" "." "plasma-localerc removed (the environment's en_US.UTF-8)"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

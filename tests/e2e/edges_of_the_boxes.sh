@@ -13,15 +13,13 @@ e2e_start_bell_watch
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 
-edit1=(65 166) save=(128 215) readback=(236 270) edit2=(51 268) edit3=(145 268) edit5=(224 110)
+e2e_control_at edit1 "Enter a Number"
+e2e_control_at save Save
+e2e_control_at readback "Read Back"
+e2e_control_at edit2 "First number read from file"
+e2e_control_at edit3 "Second number read from file"
+e2e_control_at edit5 "User Value"
 file="$E2E_WORK/PointCommaTest.TXT"
-
-# A middle click, the X way to paste the primary selection. The pointer goes away and back
-# first: --sync waits for a move, and it may stand on the spot already.
-middle_click() {
-  xdotool mousemove --sync --window "$win" 1 1 mousemove --sync --window "$win" "$1" "$2" click 2 \
-    mousemove --sync --window "$win" 1 1
-}
 
 # The data line that Save writes for the entry box as it stands. The click waits behind
 # what the window still has to do: a long paste into the entry weighs every character
@@ -47,7 +45,7 @@ e2e_expect_eq "$(bell_count)" 1 "bells after Ctrl+Backspace and Save"
 e2e_click "$win" "${edit1[@]}"
 e2e_key End BackSpace BackSpace
 printf '12.5\r\n; x\r\n9 , 8\n' | xclip -selection primary
-middle_click "${edit1[@]}"
+e2e_middle_click "$win" "${edit1[@]}"
 e2e_expect_eq "$(saved_line)" $'12.5 , 12.5\r' "the data line after a middle-click paste"
 e2e_expect_eq "$(wc -l <"$file" | tr -d ' ')" 6 "lines in the file"
 
@@ -55,7 +53,7 @@ e2e_expect_eq "$(wc -l <"$file" | tr -d ' ')" 6 "lines in the file"
 # refused, so the whole text is, with one beep, and the entry keeps what it held. (Saved,
 # it would have made a data line that reads back as a comment.)
 printf '1,5;2,5' | xclip -selection primary
-middle_click "${edit1[@]}"
+e2e_middle_click "$win" "${edit1[@]}"
 e2e_wait_until 15 test "$(bell_count)" -eq 2 || e2e_fail "$(bell_count) bells after the middle click"
 e2e_expect_eq "$(saved_line)" $'12.5 , 12.5\r' "the data line after a refused middle click"
 e2e_expect_eq "$(bell_count)" 2 "bells after the refused middle click and Save"
@@ -66,7 +64,7 @@ for box in edit5 edit2 edit3; do
   e2e_click "$win" "${at[@]}"
   e2e_key ctrl+a BackSpace
   printf '1.5\r\n; x' | xclip -selection primary
-  middle_click "${at[@]}"
+  e2e_middle_click "$win" "${at[@]}"
   e2e_expect_eq "$(e2e_box_text "$win" "${at[@]}")" "1.5" "$box after a middle-click paste"
 done
 
@@ -104,7 +102,7 @@ growth=$(($(peak_kib) - before))
 e2e_click "$win" "${edit1[@]}"
 e2e_key End shift+Home BackSpace
 head -c $((bound + 100)) /dev/zero | tr '\0' '8' | xclip -selection primary
-middle_click "${edit1[@]}"
+e2e_middle_click "$win" "${edit1[@]}"
 digits=$(head -c $((bound - 1)) /dev/zero | tr '\0' '8')
 line=$(saved_line)
 [[ "$line" == "$digits , $digits"$'\r' ]] || e2e_fail "the data line of the longest entry: ${#line} bytes"
@@ -114,7 +112,7 @@ got=$(e2e_box_text "$win" "${edit2[@]}")
 got=$(e2e_box_text "$win" "${edit3[@]}")
 [[ "$got" == " $digits" ]] || e2e_fail "Edit3 after reading back the longest entry: ${#got} characters"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

@@ -8,11 +8,11 @@ e2e_start_x
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 
-# Edit2 lies at 11,257 (80 by 23), ADD at 19,317 (68 by 22) in the client area.
-e2e_click "$win" 51 268
+# The first read-back box (Edit2), then ADD.
+e2e_click_control "$win" "First number read from file"
 e2e_key ctrl+a
 xdotool type --delay 50 'x<b>'
-e2e_click "$win" 53 328
+e2e_click_control "$win" ADD
 box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
 [[ "$box" != "$win" ]] || e2e_fail "the error box is the main window"
 
@@ -26,7 +26,7 @@ e2e_wait_until 15 clipboard_holds ||
 # OK closes the box; the main window takes clicks again.
 e2e_key Return
 e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error box stayed open"
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after the error"
 e2e_expect_silent

@@ -7,7 +7,7 @@ e2e_start_x
 # "Exit" lies at 5,351 (78 by 25) in the client area.
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after Exit"
 e2e_expect_silent

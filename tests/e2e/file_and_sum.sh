@@ -8,8 +8,14 @@ e2e_start_x
 e2e_start_program LC_ALL=de_DE.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 
-edit1=(65 166) convert=(212 165) save=(128 215) readback=(236 270)
-edit2=(51 268) edit3=(145 268) edit4=(197 327) add=(53 328)
+e2e_control_at edit1 "Enter a Number"
+e2e_control_at convert "Convert to . String"
+e2e_control_at save Save
+e2e_control_at readback "Read Back"
+e2e_control_at edit2 "First number read from file"
+e2e_control_at edit3 "Second number read from file"
+e2e_control_at edit4 Sum
+e2e_control_at add ADD
 file="$E2E_WORK/PointCommaTest.TXT"
 
 e2e_click "$win" "${edit1[@]}"
@@ -49,7 +55,7 @@ e2e_key Return
 e2e_wait_until 15 e2e_window_gone '^Tarvik Demo Program$' || e2e_fail "the error box stayed open"
 e2e_expect_eq "$(e2e_box_text "$win" "${edit4[@]}")" "0,75" "Edit4 keeps its text after the error"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

@@ -8,7 +8,7 @@ e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 
 # "Info" lies at 203,352 (78 by 25) in the client area.
-e2e_click "$win" 242 364
+e2e_click_control "$win" Info
 help=$(e2e_wait_window '^Tarvik Demo Program Help$') || exit 1
 [[ "$help" != "$win" ]] || e2e_fail "help shown in the main window"
 # No error box (captioned with the title) came up.
@@ -18,7 +18,7 @@ e2e_expect_eq "$(e2e_prop "$help" WM_TRANSIENT_FOR)" "" "WM_TRANSIENT_FOR of hel
 
 # The help window may cover the main window: bring the main window up, as a user would.
 e2e_activate "$win"
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code after Exit with help open"
 e2e_wait_until 10 e2e_window_gone '^Tarvik Demo Program Help$' || e2e_fail "help window outlived the program"

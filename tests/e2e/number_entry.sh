@@ -8,8 +8,10 @@ e2e_start_x
 e2e_start_program LC_ALL=de_DE.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 
-# Client coordinates of the controls' centres.
-edit1=(65 166) convert=(212 165) save=(128 215)
+# The middles of the controls, in client coordinates.
+e2e_control_at edit1 "Enter a Number"
+e2e_control_at convert "Convert to . String"
+e2e_control_at save Save
 
 e2e_click "$win" "${edit1[@]}"
 # The second comma and the letter are refused; everything else gets in.
@@ -29,7 +31,7 @@ e2e_key ctrl+v
 e2e_click "$win" "${save[@]}"
 e2e_wait_until 15 grep -q $'^1.23- , 1.23-\r$' "$file" || e2e_fail "Ctrl+V pasted: $(tail -n 1 "$file")"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

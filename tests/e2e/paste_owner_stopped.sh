@@ -31,7 +31,10 @@ own() {
 
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
-edit1=(65 166) save=(128 215) edit2=(51 268) edit3=(145 268)
+e2e_control_at edit1 "Enter a Number"
+e2e_control_at save Save
+e2e_control_at edit2 "First number read from file"
+e2e_control_at edit3 "Second number read from file"
 file="$E2E_WORK/PointCommaTest.TXT"
 
 # Types TEXT into the emptied entry and saves: the data line must be there within SECONDS,
@@ -50,10 +53,6 @@ expect_one_bell_more() {
   e2e_wait_until 10 bells_at_least "$want" || e2e_fail "$2: no beep"
   sleep 1.5
   e2e_expect_eq "$(bell_count)" "$want" "bells after $2"
-}
-middle_click() {
-  xdotool mousemove --sync --window "$win" 1 1 mousemove --sync --window "$win" "$1" "$2" click 2 \
-    mousemove --sync --window "$win" 1 1
 }
 
 # Ctrl+V into a read-back box, from a stopped clipboard owner.
@@ -82,7 +81,7 @@ e2e_click "$win" "${edit1[@]}"
 e2e_key End shift+Home BackSpace
 own primary '42' stopped
 before=$(bell_count)
-middle_click "${edit1[@]}"
+e2e_middle_click "$win" "${edit1[@]}"
 save_entry_within 2.5 3 "just after a middle click on a stopped owner"
 expect_one_bell_more "$before" "a middle click on a stopped owner"
 
@@ -99,7 +98,7 @@ e2e_expect_eq "$(tail -n 1 "$file")" $'-3.5 , -3.5\r' "the data line after Shift
 # The read-back box kept what it held: its own copy shows it.
 e2e_expect_eq "$(e2e_box_text "$win" "${edit2[@]}")" "0.0" "the read-back box after the dropped paste"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

@@ -1,4 +1,4 @@
-"""Measures on a screenshot, for the colour and picture tests (tests/e2e/colours.sh).
+"""Measures on a screenshot, for the colour and picture tests (tests/e2e/lib/colours.sh).
 
   pixels.py contrast FILE X Y W H
       The highest contrast ratio (1 to 21) of any pixel in the box against the box's most

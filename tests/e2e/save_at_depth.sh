@@ -35,7 +35,11 @@ E2E_PID=$!
 E2E_PIDS+=("$E2E_PID")
 win=$(e2e_wait_main_window) || exit 1
 
-edit1=(65 166) save=(128 215) openfile=(236 215) user=(146 109) edit5=(224 110)
+e2e_control_at edit1 "Enter a Number"
+e2e_control_at save Save
+e2e_control_at openfile "Open File"
+e2e_control_at user User
+e2e_control_at edit5 "User Value"
 
 # ';' as the decimal symbol: the entry takes "1;5", and Save refuses it.
 e2e_click "$win" "${edit5[@]}"
@@ -69,7 +73,7 @@ e2e_click "$win" "${openfile[@]}"
 e2e_wait_until 15 grep -q '^--$' "$E2E_XDG_OPEN_LOG" || e2e_fail "xdg-open was not started"
 e2e_expect_eq "$(cat "$E2E_XDG_OPEN_LOG")" "./PointCommaTest.TXT"$'\n'"$expected"$'\n--' "what xdg-open was handed and read"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 # Fontconfig of Debian 13 cannot resolve a path of its configuration below a working folder

@@ -10,11 +10,12 @@ e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 shot="$E2E_TMP/shot.png"
 
-# Client coordinates of the speed buttons (30 by 30): group box 2 at 3,73 holds the comma
-# button at 16,21 and the point button at 63,21.
+# Screen coordinates of the speed buttons (30 by 30).
 read -r cx cy _ _ <<<"$(e2e_geometry "$win")"
-comma_x=$((cx + 3 + 16)) comma_y=$((cy + 73 + 21))
-point_x=$((cx + 3 + 63)) point_y=$((cy + 73 + 21))
+read -r comma_x comma_y _ _ <<<"$(e2e_control_box comma)"
+read -r point_x point_y _ _ <<<"$(e2e_control_box point)"
+comma_x=$((cx + comma_x)) comma_y=$((cy + comma_y))
+point_x=$((cx + point_x)) point_y=$((cy + point_y))
 
 pixel() { e2e_pixel "$shot" "$1" "$2"; }
 
@@ -51,12 +52,12 @@ e2e_expect_eq "$(pixel $((comma_x + 12)) $((comma_y + 9)))" "0,0,0" "middle of t
 [[ "$(pixel $((point_x + 14)) $((point_y + 20)))" != "0,0,0" ]] || e2e_fail "point's square too high"
 
 # A click on the comma button presses it and releases the point button.
-e2e_click "$win" $((3 + 16 + 15)) $((73 + 21 + 15))
+e2e_click_control "$win" comma
 e2e_wait_until 15 shows "comma-pressed point-raised" ||
   e2e_fail "after clicking the comma: $(states)"
 e2e_expect_eq "$(pixel $((comma_x + 12 + 1)) $((comma_y + 9 + 1)))" "0,0,0" "comma's square, pushed in"
 
-e2e_click "$win" 44 363
+e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
 e2e_expect_silent

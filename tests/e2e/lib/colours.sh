@@ -1,4 +1,4 @@
-# Shared helpers of the colour and picture tests, on top of lib.sh (source that first):
+# The colours and pictures of a window:
 #
 #   e2e_client_shot WIN FILE      # the picture of a window's client area (xwd through import)
 #   e2e_wait_colour WIN X Y R,G,B WHAT [SECONDS]
@@ -24,7 +24,7 @@ e2e_client_shot() {
 }
 
 e2e_pixels() {
-  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/pixels.py" "$@"
+  /usr/bin/python3 "$E2E_DIR/pixels.py" "$@"
 }
 
 e2e_colour_shows() {

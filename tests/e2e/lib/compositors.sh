@@ -1,0 +1,280 @@
+# Wayland compositors, headless: GNOME's mutter and KDE's kwin_wayland, which GNOME and KDE
+# Plasma users run, and sway, which runs without a screen anywhere.
+#
+#   e2e_private_x11_dir "$@"      # first call of a script run as root: runs the script again
+#                                 # in a mount namespace of its own, with a private
+#                                 # /tmp/.X11-unix of mode 1777 (mutter's Xwayland refuses any
+#                                 # other; the one of the machine may be 1755)
+#   e2e_start_mutter              # GNOME's mutter, --headless --wayland on a 1024x768 virtual
+#                                 # monitor, with its Xwayland; inside the session bus
+#   e2e_start_kwin                # KDE's kwin_wayland --virtual --xwayland, 1024x768
+#   e2e_use_xwayland              # exports DISPLAY (and XAUTHORITY) of the compositor's
+#                                 # Xwayland, as a GNOME or KDE Wayland session gives them
+#   e2e_kwin_screenshot FILE      # KWin's picture of its active window, frame included (PNG)
+#
+# mutter and KWin export WAYLAND_DISPLAY; their output goes to $E2E_TMP/compositor.log. What
+# they start belongs to the test and ends with it.
+
+E2E_XWAYLAND_DISPLAY=
+E2E_XWAYLAND_AUTH=
+
+e2e_private_x11_dir() {
+  [[ "$(id -u)" -eq 0 && -z "${E2E_PRIVATE_X11_DIR:-}" ]] || return 0
+  command -v unshare >/dev/null || e2e_fail "unshare is missing (package util-linux)"
+  E2E_PRIVATE_X11_DIR=1 exec unshare --mount --propagation private sh -c \
+    'mount -t tmpfs -o mode=1777,size=1m tmpfs /tmp/.X11-unix && exec bash "$0" "$@"' "$0" "$@"
+}
+
+e2e_wayland_socket() {
+  [[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]]
+}
+
+e2e_mutter_display() {
+  local line
+  line=$(grep -o 'Using public X11 display :[0-9]*' "$E2E_TMP/compositor.log" 2>/dev/null | head -n1)
+  [[ -n "$line" ]] || return 1
+  E2E_XWAYLAND_DISPLAY=${line##* }
+  local auth=("$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*)
+  [[ -f "${auth[0]}" ]] || return 1
+  E2E_XWAYLAND_AUTH=${auth[0]}
+}
+
+e2e_start_mutter() {
+  export WAYLAND_DISPLAY=tarvik-wayland-0
+  # Nothing of the test's X11 display: mutter starts its own Xwayland.
+  env -u DISPLAY -u XAUTHORITY mutter --headless --wayland --virtual-monitor 1024x768 \
+    --wayland-display="$WAYLAND_DISPLAY" >"$E2E_TMP/compositor.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 60 e2e_wayland_socket || e2e_fail "mutter did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+  e2e_wait_until 60 e2e_mutter_display ||
+    e2e_fail "mutter's Xwayland did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+}
+
+e2e_kwin_display() {
+  [[ -s "$E2E_TMP/kwin-display" ]] || return 1
+  { read -r E2E_XWAYLAND_DISPLAY && read -r E2E_XWAYLAND_AUTH; } <"$E2E_TMP/kwin-display"
+  [[ -n "$E2E_XWAYLAND_DISPLAY" ]]
+}
+
+e2e_start_kwin() {
+  export WAYLAND_DISPLAY=tarvik-wayland-0
+  local kwin
+  kwin=$(command -v kwin_wayland) || e2e_fail "kwin_wayland is missing (package kwin-wayland)"
+  # The binary carries a file capability (CAP_SYS_RESOURCE), which a container may refuse to
+  # grant ("Operation not permitted"); a copy without it runs all the same.
+  if ! "$kwin" --version >/dev/null 2>&1; then
+    cp "$kwin" "$E2E_TMP/kwin_wayland" || e2e_fail "cannot copy $kwin"
+    kwin="$E2E_TMP/kwin_wayland"
+  fi
+  # KWin starts the program given after its options once its Xwayland runs, with that
+  # display's DISPLAY and XAUTHORITY: it tells them to the test.
+  local tell="sh -c 'printf \"%s\\n%s\\n\" \"\$DISPLAY\" \"\$XAUTHORITY\" >$E2E_TMP/kwin-display.new && mv $E2E_TMP/kwin-display.new $E2E_TMP/kwin-display'"
+  env -u DISPLAY -u XAUTHORITY KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    "$kwin" --virtual --xwayland --width 1024 --height 768 --socket "$WAYLAND_DISPLAY" "$tell" \
+    >"$E2E_TMP/compositor.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 60 e2e_wayland_socket || e2e_fail "kwin_wayland did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+  e2e_wait_until 60 e2e_kwin_display ||
+    e2e_fail "kwin_wayland's Xwayland did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+}
+
+e2e_use_xwayland() {
+  export DISPLAY=$E2E_XWAYLAND_DISPLAY
+  if [[ -n "$E2E_XWAYLAND_AUTH" ]]; then export XAUTHORITY=$E2E_XWAYLAND_AUTH; else unset XAUTHORITY; fi
+  e2e_wait_until 30 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xwayland's $DISPLAY does not answer"
+}
+
+e2e_kwin_screenshot() {
+  /usr/bin/python3 - "$1" <<'PY' || e2e_fail "KWin's screenshot interface gave no picture"
+import os, subprocess, sys
+from gi.repository import Gio, GLib
+
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+read_end, write_end = os.pipe()
+fds = Gio.UnixFDList.new()
+fds.append(write_end)
+options = {"include-decoration": GLib.Variant("b", True), "include-cursor": GLib.Variant("b", False),
+           "native-resolution": GLib.Variant("b", True)}
+reply, _ = bus.call_with_unix_fd_list_sync(
+    "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureActiveWindow",
+    GLib.Variant("(a{sv}h)", (options, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 30000, fds)
+# The write end must be closed here, in the list's copy too, for the read to see its end.
+os.close(write_end)
+for fd in fds.steal_fds():
+    os.close(fd)
+meta = reply.unpack()[0]
+width, height, stride = meta["width"], meta["height"], meta["stride"]
+raw = b""
+with os.fdopen(read_end, "rb") as pipe:
+    while len(raw) < stride * height:
+        chunk = pipe.read(stride * height - len(raw))
+        if not chunk:
+            break
+        raw += chunk
+rows = b"".join(raw[y * stride : y * stride + width * 4] for y in range(height))
+# QImage's 32-bit formats hold each pixel as B, G, R, A bytes on a little-endian machine.
+subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-", sys.argv[1]],
+               input=rows, check=True)
+PY
+}
+
+# A Wayland session: Debian's sway, headless, as GNOME and KDE users meet a compositor
+# (sway is a real one, and one that runs without a screen):
+#
+#   e2e_start_sway                # headless sway with Xwayland; exports WAYLAND_DISPLAY (the
+#                                 # socket's absolute path) and SWAYSOCK. As root it runs as
+#                                 # a user made for the test (sway refuses root), removed
+#                                 # again at exit
+#   e2e_start_xwayland            # exports DISPLAY of sway's Xwayland, open to this user: the
+#                                 # way of a program started in a GNOME or KDE Wayland session
+#   e2e_sway_window PID           # the compositor's view of the window of process PID:
+#                                 # "SHELL<TAB>APP_ID<TAB>CLASS<TAB>TITLE<TAB>FOCUSED";
+#                                 # status 1 while it has none
+#   e2e_wtype ARGS...             # keys from the compositor's virtual keyboard (wtype)
+#   e2e_wl_copy TEXT              # TEXT as the Wayland clipboard's contents
+#
+# Sway's output goes to $E2E_TMP/sway.log.
+
+E2E_SWAY_USER=
+E2E_SWAY_DIR=
+E2E_AS_SWAY_USER=()
+
+# The command prefix that runs a program as the compositor's user (none: as this one). It
+# execs the program, so that a process started with it in the background is the program.
+e2e_sway_user_prefix() {
+  E2E_AS_SWAY_USER=()
+  [[ -n "$E2E_SWAY_USER" ]] &&
+    E2E_AS_SWAY_USER=(setpriv --reuid="$E2E_SWAY_USER" --regid="$E2E_SWAY_USER" --init-groups)
+}
+
+# The processes whose real user id is $1, from /proc (procps may be missing).
+e2e_pids_of() {
+  local dir key uid _
+  for dir in /proc/[0-9]*; do
+    while read -r key uid _; do
+      if [[ "$key" == Uid: ]]; then
+        [[ "$uid" == "$1" ]] && echo "${dir#/proc/}"
+        break
+      fi
+    done 2>/dev/null <"$dir/status"
+  done
+}
+
+# Ends what is left of the test user's processes (Xwayland ends a moment after sway), then
+# removes the user.
+e2e_remove_sway_user() {
+  [[ -n "$E2E_SWAY_USER" ]] || return 0
+  local uid pid i
+  if uid=$(id -u "$E2E_SWAY_USER" 2>/dev/null); then
+    for ((i = 0; i < 50; i++)); do
+      [[ -z "$(e2e_pids_of "$uid")" ]] && break
+      sleep 0.1
+    done
+    for pid in $(e2e_pids_of "$uid"); do
+      kill -KILL "$pid" 2>/dev/null
+    done
+    # Another test's useradd or userdel may hold the password file's lock for a moment.
+    for ((i = 0; i < 100; i++)); do
+      userdel "$E2E_SWAY_USER" 2>/dev/null && break
+      sleep 0.1
+    done
+    id -u "$E2E_SWAY_USER" >/dev/null 2>&1 && echo "could not remove the user $E2E_SWAY_USER" >&2
+  fi
+  E2E_SWAY_USER=
+}
+
+e2e_sway_answers() {
+  swaymsg -t get_version >/dev/null 2>&1
+}
+
+# Finds sway's sockets in its runtime folder.
+e2e_sway_sockets() {
+  local sockets
+  sockets=("$E2E_SWAY_DIR"/sway-ipc.*.sock)
+  [[ -S "${sockets[0]}" ]] || return 1
+  export SWAYSOCK=${sockets[0]}
+  sockets=("$E2E_SWAY_DIR"/wayland-[0-9])
+  [[ -S "${sockets[0]}" ]] || return 1
+  export WAYLAND_DISPLAY=${sockets[0]}
+}
+
+e2e_start_sway() {
+  command -v sway >/dev/null || e2e_fail "sway is missing (package sway)"
+  E2E_SWAY_DIR="$E2E_TMP/sway"
+  mkdir -m 700 "$E2E_SWAY_DIR" || e2e_fail "cannot make $E2E_SWAY_DIR"
+  # Sway's folder (its runtime folder and home) is its user's; the test's own folder only
+  # lets it pass.
+  chmod 711 "$E2E_TMP"
+  printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1024x768' >"$E2E_SWAY_DIR/config"
+  if [[ "$(id -u)" -eq 0 ]]; then
+    # A user of this test's own, so that tests running side by side each remove theirs.
+    local name="tarvik-e2e-$$" i
+    E2E_CLEANUPS+=(e2e_remove_sway_user)
+    for ((i = 0; i < 100; i++)); do
+      useradd --system --user-group --no-create-home --home-dir /nonexistent \
+        --shell /usr/sbin/nologin "$name" 2>>"$E2E_TMP/useradd.log" && break
+      sleep 0.1
+    done
+    id -u "$name" >/dev/null 2>&1 || e2e_fail "cannot make the test user $name: $(tail -n 1 "$E2E_TMP/useradd.log")"
+    E2E_SWAY_USER=$name
+    chown -R "$name:" "$E2E_SWAY_DIR"
+  fi
+  # Nothing of the test's environment but what sway needs.
+  e2e_sway_user_prefix
+  "${E2E_AS_SWAY_USER[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$E2E_SWAY_DIR" \
+    XDG_RUNTIME_DIR="$E2E_SWAY_DIR" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman sway -c "$E2E_SWAY_DIR/config" >"$E2E_TMP/sway.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 30 e2e_sway_sockets || e2e_fail "sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
+  e2e_wait_until 30 e2e_sway_answers || e2e_fail "sway does not answer on $SWAYSOCK"
+}
+
+e2e_start_xwayland() {
+  local file="$E2E_SWAY_DIR/display"
+  # Sway's children get the DISPLAY of its Xwayland (which starts with its first client).
+  swaymsg exec "echo \"\$DISPLAY\" >$file.new && mv $file.new $file" >/dev/null || e2e_fail "swaymsg exec"
+  e2e_wait_until 30 test -s "$file" || e2e_fail "sway gave its children no DISPLAY"
+  DISPLAY=$(cat "$file")
+  [[ -n "$DISPLAY" ]] || e2e_fail "sway runs without Xwayland"
+  export DISPLAY
+  if [[ -n "$E2E_SWAY_USER" ]]; then
+    command -v xhost >/dev/null || e2e_fail "xhost is missing (package x11-xserver-utils)"
+    e2e_sway_user_prefix
+    e2e_wait_until 30 "${E2E_AS_SWAY_USER[@]}" env DISPLAY="$DISPLAY" xhost "+si:localuser:$(id -un)" \
+      >/dev/null 2>&1 || e2e_fail "cannot open Xwayland's $DISPLAY to $(id -un)"
+  fi
+  e2e_wait_until 30 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xwayland's $DISPLAY does not answer"
+}
+
+e2e_sway_window() {
+  swaymsg -r -t get_tree 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+
+def walk(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from walk(child)
+
+for node in walk(json.load(sys.stdin)):
+    if node.get("pid") == int(sys.argv[1]) and node.get("type") in ("con", "floating_con"):
+        x11 = node.get("window_properties") or {}
+        fields = (node.get("shell"), node.get("app_id"), x11.get("class"), node.get("name"),
+                  node.get("focused"))
+        print("\t".join(str(v) for v in fields))
+        sys.exit(0)
+sys.exit(1)
+' "$1"
+}
+
+e2e_wtype() {
+  wtype "$@" || e2e_fail "wtype $*"
+}
+
+e2e_wl_copy() {
+  # In the foreground, so that it is the test's to end; it serves the text until then.
+  printf '%s' "$1" | wl-copy --foreground >"$E2E_TMP/wl-copy.log" 2>&1 &
+  E2E_PIDS+=($!)
+  local want=$1
+  e2e_wl_holds() { [[ "$(wl-paste --no-newline 2>/dev/null)" == "$want" ]]; }
+  e2e_wait_until 15 e2e_wl_holds || e2e_fail "the Wayland clipboard holds '$(wl-paste --no-newline 2>/dev/null)'"
+}
