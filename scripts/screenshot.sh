@@ -6,7 +6,7 @@
 #
 # Starts Xvfb (1024x768x24) on a free display with openbox, in a temporary folder that
 # serves as HOME and XDG folders, runs BUILD_DIR/app/TarvikProject there, waits for its
-# window, photographs the screen, clicks "Exit" and cleans everything up. Needs Xvfb,
+# window, photographs the screen, closes the window and cleans everything up. Needs Xvfb,
 # openbox, xdotool, x11-utils and imagemagick.
 set -u
 if [[ $# -ne 2 ]]; then
@@ -48,6 +48,12 @@ painted() {
 }
 e2e_wait_until 15 painted || e2e_fail "the window did not paint"
 
-e2e_click_control "$win" Exit
+# Closed as a user closes any window (Alt+F4, the window manager's close), which needs no
+# table of the controls' places: this script runs where only the program is built.
+closed_after_alt_f4() {
+  e2e_key alt+F4
+  e2e_wait_until 5 e2e_program_ended
+}
+e2e_wait_until 30 closed_after_alt_f4 || e2e_fail "Alt+F4 did not end the program"
 e2e_wait_exit 15
 echo "Screenshot: $out"

@@ -100,6 +100,9 @@ topic_start=$(sed -n '/^@topic 100 /{n;p;q}' "$help_file" | cut -c1-40)
 (
   set +eu
   export TARVIK_EXE=$exe
+  # The tests' build tree (scripts/test.sh makes it): the helpers that the e2e library
+  # starts, the controls' places among them.
+  export TARVIK_BUILD_DIR=${TARVIK_BUILD_DIR:-$top/build}
   source "$top/tests/e2e/lib.sh"
   e2e_init
   e2e_start_x

@@ -4,7 +4,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_x
 
-# "Exit" lies at 5,351 (78 by 25) in the client area.
 e2e_start_program LC_ALL=C.UTF-8
 win=$(e2e_wait_main_window) || exit 1
 e2e_click_control "$win" Exit

@@ -21,7 +21,9 @@ own() {
   printf '%s' "$text" | xclip -quiet -selection "$selection" >/dev/null 2>&1 &
   local pid=$!
   E2E_PIDS+=("$pid")
-  e2e_wait_until 15 eval '[[ "$(xclip -o -selection "$selection" 2>/dev/null)" == "$text" ]]' ||
+  # Asked with a time limit: until the new owner has taken the selection, the owner asked
+  # may be an earlier one that is stopped, and a plain xclip -o would wait for ever.
+  e2e_wait_until 15 eval '[[ "$(timeout 2 xclip -o -selection "$selection" 2>/dev/null)" == "$text" ]]' ||
     e2e_fail "xclip did not take the $selection selection"
   if [[ "$state" == stopped ]]; then
     kill -STOP "$pid"

@@ -14,35 +14,25 @@
 # caption where it has one. Where the accessibility bus is up, e2e_click_accessible finds
 # the place through the program itself instead (a11y.sh).
 
-# NAME|LEFT TOP WIDTH HEIGHT at the scale of 1. The window lays the controls out in its
-# group boxes; these are the boxes' offsets added in: GroupBox1 at 3,8, GroupBox2 at 3,73,
-# GroupBox3 at 3,138, GroupBox4 at 3,187, GroupBox5 at 3,237, GroupBox6 at 3,296.
-E2E_CONTROLS=(
-  "The decimal Symbol is the |74 26 148 15"
-  "Read|11 42 55 20"
-  "Exit|5 351 78 25"
-  "comma|19 94 30 30"
-  "point|66 94 30 30"
-  "User|116 94 60 30"
-  "User Value|192 99 64 23"
-  "Enter a Number|11 154 108 25"
-  "Convert to . String|152 153 121 25"
-  "Save|91 203 75 25"
-  "Open File|199 203 75 25"
-  "Read Back|195 258 83 25"
-  "First number read from file|11 257 80 23"
-  "Second number read from file|105 257 80 23"
-  "Sum|147 316 101 23"
-  "ADD|19 317 68 22"
-  "Info|203 352 78 25"
-)
+# NAME|LEFT TOP WIDTH HEIGHT at the scale of 1, as the window's own layout gives them
+# (tests/helpers/control_places.cpp prints them from it), read once on first use.
+E2E_CONTROLS=()
+
+e2e_read_controls() {
+  ((${#E2E_CONTROLS[@]} > 0)) && return 0
+  local places="${TARVIK_BUILD_DIR:-}/tests/helpers/tarvik_control_places"
+  [[ -x "$places" ]] || e2e_fail "no $places: build the tests first (TARVIK_BUILD_DIR is the build tree)"
+  mapfile -t E2E_CONTROLS < <("$places")
+  ((${#E2E_CONTROLS[@]} > 0)) || e2e_fail "$places printed no control"
+}
 
 e2e_control_box() {
   local row
+  e2e_read_controls
   for row in "${E2E_CONTROLS[@]}"; do
     [[ "${row%%|*}" == "$1" ]] && echo "${row#*|}" && return 0
   done
-  e2e_fail "no control named '$1' in controls.sh"
+  e2e_fail "no control named '$1' in the window's layout"
 }
 
 e2e_control_centre() {
