@@ -20,47 +20,47 @@ int main() {
   // DecSymbol already holds the regional setting: it is loaded while the program loads.
 
   // SIGHUP announces a settings change; its pipe must exist before the toolkit's threads.
-  platform::InstallHangupPipe();
+  regional::InstallHangupPipe();
   // Nothing is logged: GLib's messages (of the desktop's settings, of the toolkit's
   // plug-ins) are dropped from the start, as the application object drops the toolkit's.
-  platform::DropGLibMessages();
+  regional::DropGLibMessages();
 
   // A desktop bus that does not answer would hold the toolkit's start for as long as it
   // stays so: it counts as no bus, found out before anything of the toolkit asks for it.
-  platform::PassOverSilentBuses(std::chrono::seconds(1));
+  shell::PassOverSilentBuses(std::chrono::seconds(1));
 
   // Without a display the toolkit would abort: say why and end with the start-up code.
-  const platform::DisplayChoice display = platform::ProbeDisplay();
+  const shell::DisplayChoice display = shell::ProbeDisplay();
   if (!display.usable) {
-    platform::PrintStartupError(platform::EDisplayError(display.problem));
+    shell::PrintStartupError(shell::EDisplayError(display.problem));
     return 1;
   }
 
-  platform::TApplication app("TarvikProject", display.platform);
+  shell::TApplication app("TarvikProject", display.platform);
   app.SetDesktopEntry(TARVIK_APP_ID);
-  platform::SetUpWidgets(app.QtApp());
+  widgets::SetUpWidgets(app.QtApp());
 
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<platform::SettingsWatcher> watcher;
-  std::unique_ptr<platform::SettingsWatcher> look_watcher;
-  const int exit_code = platform::StartUpAndRun(app, [&]() -> QWidget& {
+  std::unique_ptr<regional::SettingsWatcher> watcher;
+  std::unique_ptr<regional::SettingsWatcher> look_watcher;
+  const int exit_code = shell::StartUpAndRun(app, [&]() -> QWidget& {
     app.SetTitle("Tarvik Demo Program");
     app.SetHelpFile(TARVIK_HELP_FILE);
     window = std::make_unique<Form1Window>(app);
     form = std::make_unique<TForm1>(window->Ops());
     window->Bind(*form);
-    watcher = std::make_unique<platform::SettingsWatcher>(platform::RegionalSettingsFiles(), [&app] {
+    watcher = std::make_unique<regional::SettingsWatcher>(regional::RegionalSettingsFiles(), [&app] {
       RefreshDecSymbol();
       // SIGHUP asks for everything to be read again, the colours too.
-      platform::ApplyDesktopLook(app.QtApp());
+      widgets::ApplyDesktopLook(app.QtApp());
     });
     watcher->FollowDesktopFormats();
     // A change of the colours alone leaves the decimal symbol be: a refresh would replace
     // the symbol that the user selected in the window.
-    look_watcher = std::make_unique<platform::SettingsWatcher>(
-        platform::DesktopColourFiles(), [&app] { platform::ApplyDesktopLook(app.QtApp()); }, nullptr,
-        platform::SettingsWatcher::Hangup::kIgnore);
+    look_watcher = std::make_unique<regional::SettingsWatcher>(
+        regional::DesktopColourFiles(), [&app] { widgets::ApplyDesktopLook(app.QtApp()); }, nullptr,
+        regional::SettingsWatcher::Hangup::kIgnore);
     look_watcher->FollowDesktopColours();
     return *window;
   });

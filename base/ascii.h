@@ -2,9 +2,9 @@
 // locale: the ASCII digits are the only digits the program knows.
 #pragma once
 
-namespace platform {
+namespace base {
 
 // '0' to '9', for a char or for an int holding one (a negative char included).
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-}  // namespace platform
+}  // namespace base

@@ -16,9 +16,9 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace base {
 
 inline constexpr std::size_t kEditMaxLength = 32767;
 inline constexpr std::size_t kEntryMaxLength = kEditMaxLength - 1;
 
-}  // namespace platform
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace base {
 
 class Exception : public std::runtime_error {
  public:
@@ -50,4 +50,4 @@ TARVIK_EXCEPTION_CLASS(EReadError, EStreamError)
 
 #undef TARVIK_EXCEPTION_CLASS
 
-}  // namespace platform
+}  // namespace base

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace base {
 
 std::optional<std::string> ReadLinkAt(int dir_fd, const char* name) {
   std::string buffer(256, '\0');
@@ -26,4 +26,4 @@ std::optional<std::string> NonEmptyEnv(const char* name) {
   return std::string(v);
 }
 
-}  // namespace platform
+}  // namespace base

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace base {
 
 // Owns a file descriptor and closes it when it goes out of scope.
 class UniqueFd {
@@ -72,4 +72,4 @@ inline PathParts SplitPath(std::string_view path) {
   return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
-}  // namespace platform
+}  // namespace base

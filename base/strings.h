@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 // The blanks that Trim drops: space, tab, CR, LF, vertical tab and form feed (the C
 // locale's white space).
@@ -32,4 +32,4 @@ inline std::vector<std::string_view> SplitList(std::string_view list, char separ
   }
 }
 
-}  // namespace platform
+}  // namespace base

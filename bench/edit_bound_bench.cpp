@@ -58,7 +58,7 @@ int Measure(int length) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(12);
   window.setFont(font);
-  auto* box = new platform::Edit(&window);
+  auto* box = new widgets::Edit(&window);
   box->setMaxLength(32767 * 1024);  // unlimited for the measurement, whatever the default
   box->setGeometry(8, 16, 108, 25);
   window.show();

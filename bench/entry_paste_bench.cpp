@@ -92,10 +92,10 @@ double MedianMs(QLineEdit* entry, const std::string& digits, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  platform::TApplication app("entry_paste_bench");
-  platform::SetUpWidgets(app.QtApp());
+  shell::TApplication app("entry_paste_bench");
+  widgets::SetUpWidgets(app.QtApp());
   int beeps = 0;
-  platform::SetBeepHandler([&beeps] { ++beeps; });
+  widgets::SetBeepHandler([&beeps] { ++beeps; });
   Form1Window window(app);
   TForm1 form(window.Ops());
   window.Bind(form);

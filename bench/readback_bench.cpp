@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
   const long before = PeakRssKib();
   const auto start = std::chrono::steady_clock::now();
-  const auto fields = written ? datafile::ReadBack(platform::kEditMaxLength) : std::nullopt;
+  const auto fields = written ? datafile::ReadBack(base::kEditMaxLength) : std::nullopt;
   const auto stop = std::chrono::steady_clock::now();
   const long after = PeakRssKib();
 

@@ -52,7 +52,7 @@ void BM_ReadBack(benchmark::State& state) {
   const long before = PeakRssKib();
   for (auto _ : state) {
     // Not const: newer Google Benchmark deprecates DoNotOptimize of a const reference.
-    auto fields = datafile::ReadBack(platform::kEditMaxLength);
+    auto fields = datafile::ReadBack(base::kEditMaxLength);
     if (!fields) state.SkipWithError("the data file was not read back");
     benchmark::DoNotOptimize(fields);
   }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Both read from the page cache: one untimed pass brings the file in.
-  datafile::ReadBack(platform::kEditMaxLength);
+  datafile::ReadBack(base::kEditMaxLength);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;

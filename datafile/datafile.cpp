@@ -58,8 +58,7 @@ void Save(const std::string& entry) {
   // The reader takes a line holding ';' anywhere for a comment: such an entry (possible
   // while ';' is the decimal symbol) would be written and never read back.
   if (entry.find(';') != std::string::npos)
-    throw platform::EWriteError("'" + entry +
-                                "' cannot be saved: a data line with ';' reads back as a comment");
+    throw base::EWriteError("'" + entry + "' cannot be saved: a data line with ';' reads back as a comment");
   safefile::Write(kFileName, FileBlock(entry));
 }
 
@@ -78,7 +77,7 @@ std::optional<Fields> ReadBack(std::size_t max_field) {
     return std::nullopt;
   }
   if (fields && (fields->first.size() > max_field || fields->second.size() > max_field))
-    throw platform::EReadError("Line too long");
+    throw base::EReadError("Line too long");
   return fields;
 }
 
@@ -90,7 +89,7 @@ void OpenWithShell() {
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno == ENOENT) return;  // no current folder any more: there is nothing to open
     if (errno != ERANGE) {
-      platform::ShellOpen(std::string("./") + kFileName);
+      shell::ShellOpen(std::string("./") + kFileName);
       return;
     }
     buffer.resize(buffer.size() * 2);
@@ -98,7 +97,7 @@ void OpenWithShell() {
   std::string path(buffer.data());
   if (path.empty() || path.back() != '/') path += '/';
   path += kFileName;
-  platform::ShellOpen(path.size() < PATH_MAX ? path : std::string("./") + kFileName);
+  shell::ShellOpen(path.size() < PATH_MAX ? path : std::string("./") + kFileName);
 }
 
 }  // namespace datafile

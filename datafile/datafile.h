@@ -19,17 +19,17 @@ inline constexpr const char* kFileName = "PointCommaTest.TXT";
 // CR LF, through safefile::Write (safefile/safefile.h): the file keeps everything but its
 // contents, links are followed only where another user cannot have planted them, and a
 // lock shuts out other writers and readers while it is written.
-// Throws platform::EWriteError when the entry holds ';', which would make the data line a
+// Throws base::EWriteError when the entry holds ';', which would make the data line a
 // comment that Read Back never takes (the file stays as it was); otherwise what
-// safefile::Write throws: platform::EFCreateError "Cannot create file PointCommaTest.TXT" or
-// platform::EWriteError "Stream write error".
+// safefile::Write throws: base::EFCreateError "Cannot create file PointCommaTest.TXT" or
+// base::EWriteError "Stream write error".
 void Save(const std::string& entry);
 
 // The fields of the file's last data line; nothing when the file is absent (no regular
 // file, or one whose modification time has no MS-DOS date), cannot be opened or locked for
 // reading (a link that Save would not follow included), or holds no data line. The file
 // is read as a stream (see last_data_line.h) and memory stays small whatever it holds.
-// Throws platform::EReadError "Line too long" when a field of that line is longer than
+// Throws base::EReadError "Line too long" when a field of that line is longer than
 // max_field bytes, which is what the boxes that show the fields can hold; nothing else.
 std::optional<Fields> ReadBack(std::size_t max_field);
 

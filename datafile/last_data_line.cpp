@@ -159,7 +159,7 @@ std::optional<Fields> ReadLastDataLine(int fd, std::uint64_t limit, std::size_t 
   std::uint64_t remaining = limit;
   while (remaining > 0) {
     const std::size_t want = remaining < buffer.size() ? static_cast<std::size_t>(remaining) : buffer.size();
-    const ssize_t got = platform::RetryOnEintr([&] { return ::read(fd, buffer.data(), want); });
+    const ssize_t got = base::RetryOnEintr([&] { return ::read(fd, buffer.data(), want); });
     if (got <= 0) break;  // an error or an early end: the text ends with what was read
     remaining -= static_cast<std::uint64_t>(got);
     if (!scanner.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) break;

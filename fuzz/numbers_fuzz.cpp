@@ -27,7 +27,7 @@ namespace {
 bool Parses(const std::string& text, char symbol, long double& value) {
   try {
     value = ParseNumber(text, symbol);
-  } catch (const platform::EConvertError&) {
+  } catch (const base::EConvertError&) {
     return false;
   }
   if (std::isnan(value) || std::isinf(value)) Fail("ParseNumber gave no finite value", text, symbol);

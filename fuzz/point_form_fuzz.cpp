@@ -18,7 +18,7 @@
 
 namespace {
 
-using platform::IsDigit;
+using base::IsDigit;
 
 [[noreturn]] void Fail(const char* what, const std::string& text, char symbol) {
   std::fprintf(stderr, "%s: symbol 0x%02x, text '%s'\n", what,

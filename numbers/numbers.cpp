@@ -22,7 +22,7 @@
 #include "base/ascii.h"
 #include "base/exceptions.h"
 
-using platform::IsDigit;
+using base::IsDigit;
 
 static_assert(LDBL_MANT_DIG == 64,
               "the number conversions need long double to be the 80-bit extended format "
@@ -90,7 +90,7 @@ long double PowerOfTen(std::int64_t n) {
 
 long double ParseNumber(const std::string& text, char dec_symbol) {
   const auto refused = [&text] {
-    return platform::EConvertError("'" + text + "' is not a valid floating point value");
+    return base::EConvertError("'" + text + "' is not a valid floating point value");
   };
   const std::size_t size = text.size();
   std::size_t i = 0;

@@ -2,7 +2,7 @@
 
 #include "base/ascii.h"
 
-using platform::IsDigit;
+using base::IsDigit;
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "regional/kde_formats.h"
 #include "regional/settings_file.h"
 
-namespace platform {
+namespace regional {
 namespace {
 
 // A whole decimal number 0-255, blanks around it allowed as KConfig allows them.
 std::optional<std::uint8_t> ColourPart(std::string_view text) {
-  text = Trim(text);
+  text = base::Trim(text);
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 255)
@@ -43,9 +43,9 @@ DesktopColours GnomeColoursOf(std::string_view colour_scheme, bool high_contrast
 }
 
 std::optional<Rgb> ParseKdeColour(std::string_view text) {
-  text = Trim(text);
+  text = base::Trim(text);
   if (!text.empty() && text.front() == '#') return HexColour(text.substr(1));
-  const std::vector<std::string_view> parts = SplitList(text, ',');
+  const std::vector<std::string_view> parts = base::SplitList(text, ',');
   if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
   std::uint8_t rgba[4] = {};
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -115,4 +115,4 @@ std::vector<std::string> DesktopColourFiles() {
   return files;
 }
 
-}  // namespace platform
+}  // namespace regional

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace regional {
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -68,4 +68,4 @@ DesktopColours CurrentDesktopColours();
 // (which KDE replaces by rename); none elsewhere.
 std::vector<std::string> DesktopColourFiles();
 
-}  // namespace platform
+}  // namespace regional

@@ -5,10 +5,10 @@
 #include "regional/gnome_region.h"
 #include "regional/kde_formats.h"
 
-namespace platform {
+namespace regional {
 
 Desktop DesktopFromList(std::string_view xdg_current_desktop) {
-  for (const std::string_view entry : SplitList(xdg_current_desktop, ':')) {
+  for (const std::string_view entry : base::SplitList(xdg_current_desktop, ':')) {
     if (entry == "GNOME") return Desktop::Gnome;
     if (entry == "KDE") return Desktop::Kde;
   }
@@ -16,7 +16,7 @@ Desktop DesktopFromList(std::string_view xdg_current_desktop) {
 }
 
 Desktop CurrentDesktop() {
-  const auto list = NonEmptyEnv("XDG_CURRENT_DESKTOP");
+  const auto list = base::NonEmptyEnv("XDG_CURRENT_DESKTOP");
   return list ? DesktopFromList(*list) : Desktop::Other;
 }
 
@@ -32,4 +32,4 @@ std::optional<std::string> DesktopFormatsLocale() {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace regional

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace regional {
 
 enum class Desktop { Other, Gnome, Kde };
 
@@ -23,4 +23,4 @@ Desktop CurrentDesktop();
 // language") or cannot be read.
 std::optional<std::string> DesktopFormatsLocale();
 
-}  // namespace platform
+}  // namespace regional

@@ -7,7 +7,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace platform {
+namespace regional {
 
 namespace {
 
@@ -85,4 +85,4 @@ GSettings* NewSettingsWithKey(const char* schema_id, const char* key, const GVar
   return made;
 }
 
-}  // namespace platform
+}  // namespace regional

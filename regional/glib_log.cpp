@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace regional {
 namespace {
 
 GLogWriterOutput DropWriter(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data) {
@@ -22,4 +22,4 @@ void DropGLibMessages() {
   std::call_once(once, [] { g_log_set_writer_func(DropWriter, nullptr, nullptr); });
 }
 
-}  // namespace platform
+}  // namespace regional

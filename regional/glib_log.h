@@ -1,7 +1,7 @@
 // GLib's log, silenced: the program writes nothing on standard error in normal use.
 #pragma once
 
-namespace platform {
+namespace regional {
 
 // Drops what GLib and GIO would log on standard error (the "memory" settings backend's
 // warning where dconf is absent, dconf's complaints about a missing runtime folder or bus).
@@ -9,4 +9,4 @@ namespace platform {
 // (gio_calls.h) calls it before it makes a settings object.
 void DropGLibMessages();
 
-}  // namespace platform
+}  // namespace regional

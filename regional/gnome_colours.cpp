@@ -4,7 +4,7 @@
 
 #include "regional/gio_calls.h"
 
-namespace platform {
+namespace regional {
 namespace {
 
 constexpr const char* kSchemeKey = "color-scheme";
@@ -72,4 +72,4 @@ void GnomeColourWatch::Changed(void*, const char*, void* self) {
   }
 }
 
-}  // namespace platform
+}  // namespace regional

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace regional {
 
 struct GnomeColourSetting {
   std::string colour_scheme = "default";
@@ -40,4 +40,4 @@ class GnomeColourWatch {
   unsigned long contrast_handler_ = 0;
 };
 
-}  // namespace platform
+}  // namespace regional

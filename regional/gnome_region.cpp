@@ -4,7 +4,7 @@
 
 #include "regional/gio_calls.h"
 
-namespace platform {
+namespace regional {
 namespace {
 
 constexpr const char* kGnomeSchema = "org.gnome.system.locale";
@@ -58,4 +58,4 @@ void GnomeRegionWatch::Changed(void*, const char*, void* self) {
   }
 }
 
-}  // namespace platform
+}  // namespace regional

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace regional {
 
 // GNOME's setting: the "region" key, empty or unreadable as nothing. Never aborts: the
 // schema is looked up before GIO is asked for it.
@@ -36,4 +36,4 @@ class GnomeRegionWatch {
   unsigned long handler_ = 0;
 };
 
-}  // namespace platform
+}  // namespace regional

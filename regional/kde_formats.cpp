@@ -5,7 +5,7 @@
 #include "base/strings.h"
 #include "regional/settings_file.h"
 
-namespace platform {
+namespace regional {
 namespace {
 
 // KConfig's escapes in a value: \s blank, \t, \n, \r, \\ and \xNN; any other backslash stays.
@@ -114,7 +114,7 @@ KConfigGroups KConfigEntries(std::string_view text) {
         deleted = deleted || option.find('d') != std::string_view::npos;
       else
         localised = true;
-      key = Trim(key.substr(0, open));
+      key = base::Trim(key.substr(0, open));
     }
     if (broken || localised || key.empty() || (!line.value && !deleted)) continue;
     const std::string name = Unescape(key);
@@ -134,4 +134,4 @@ std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
   return NumbersLocaleOf(formats->second);
 }
 
-}  // namespace platform
+}  // namespace regional

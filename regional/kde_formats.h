@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace regional {
 
 // The entries of every group of a file written as KDE writes its configuration, read as
 // KConfig reads them: lines trimmed, "#" comments, a later entry replacing an earlier one,
@@ -28,4 +28,4 @@ std::optional<std::string> PlasmaFormatsLocale(const std::string& path);
 // The same rule on the file's text.
 std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text);
 
-}  // namespace platform
+}  // namespace regional

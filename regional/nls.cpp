@@ -15,7 +15,7 @@
 #include "regional/settings_file.h"
 #include "text/codepage.h"
 
-namespace platform {
+namespace regional {
 namespace {
 
 // Initialised on first use, so that the start-up load of another unit can ask for it
@@ -28,7 +28,7 @@ LocaleId& ThreadLocale() {
 // Unicode text of bytes in the given codeset, through iconv for anything but UTF-8/ASCII.
 std::optional<std::u32string> Decode(std::string_view bytes, const char* codeset) {
   const std::string cs = codeset != nullptr ? codeset : "";
-  if (cs == "UTF-8" || cs == "utf8" || cs == "UTF8") return DecodeUtf8(bytes);
+  if (cs == "UTF-8" || cs == "utf8" || cs == "UTF8") return text::DecodeUtf8(bytes);
   if (cs.empty() || cs == "ANSI_X3.4-1968" || cs == "ASCII" || cs == "US-ASCII") {
     std::u32string out;
     for (char c : bytes) {
@@ -50,14 +50,14 @@ std::optional<std::u32string> Decode(std::string_view bytes, const char* codeset
   iconv_close(cd);
   if (rc == static_cast<std::size_t>(-1) || inleft != 0) return std::nullopt;
   out.resize(out.size() - outleft);
-  return DecodeUtf8(out);
+  return text::DecodeUtf8(out);
 }
 
 }  // namespace
 
 LocaleId EnvironmentLocale() {
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
-    if (auto v = NonEmptyEnv(name)) return *v;
+    if (auto v = base::NonEmptyEnv(name)) return *v;
   return "C";
 }
 
@@ -96,7 +96,7 @@ std::optional<std::string> DecimalTextToCp1252(std::string_view bytes, const cha
   if (!text) return std::nullopt;
   std::string out;
   for (char32_t ch : *text) {
-    const auto b = UnicodeToCp1252(ch);
+    const auto b = text::UnicodeToCp1252(ch);
     if (!b) return std::nullopt;
     out.push_back(static_cast<char>(*b));
   }
@@ -115,4 +115,4 @@ std::optional<std::string> LocaleDecimalText(const LocaleId& locale) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace regional

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace regional {
 
 using LocaleId = std::string;
 
@@ -44,4 +44,4 @@ std::optional<std::string> LocaleDecimalText(const LocaleId& locale);
 // writes them, converted to Windows-1252; nothing when the conversion is impossible.
 std::optional<std::string> DecimalTextToCp1252(std::string_view bytes, const char* codeset);
 
-}  // namespace platform
+}  // namespace regional

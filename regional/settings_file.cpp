@@ -9,16 +9,16 @@
 #include "base/posix.h"
 #include "base/strings.h"
 
-namespace platform {
+namespace regional {
 
 std::string UserConfigFile(const char* name) {
-  if (auto xdg = NonEmptyEnv("XDG_CONFIG_HOME")) return *xdg + "/" + name;
-  if (auto home = NonEmptyEnv("HOME")) return *home + "/.config/" + name;
+  if (auto xdg = base::NonEmptyEnv("XDG_CONFIG_HOME")) return *xdg + "/" + name;
+  if (auto home = base::NonEmptyEnv("HOME")) return *home + "/.config/" + name;
   return {};
 }
 
 std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const base::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return std::nullopt;
   struct stat st = {};
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
   bool failed = false;
   while (got < out.text.size()) {
     const ssize_t n =
-        RetryOnEintr([&] { return read(fd.get(), out.text.data() + got, out.text.size() - got); });
+        base::RetryOnEintr([&] { return read(fd.get(), out.text.data() + got, out.text.size() - got); });
     if (n < 0) failed = true;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -43,12 +43,12 @@ std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
 
 std::vector<SettingsLine> SettingsLines(std::string_view text) {
   std::vector<SettingsLine> lines;
-  for (const std::string_view raw : SplitList(text, '\n')) {
-    const std::string_view line = Trim(raw);
+  for (const std::string_view raw : base::SplitList(text, '\n')) {
+    const std::string_view line = base::Trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const auto eq = line.find('=');
-    SettingsLine out{line, Trim(line.substr(0, eq)), std::nullopt};
-    if (eq != std::string_view::npos) out.value = Trim(line.substr(eq + 1));
+    SettingsLine out{line, base::Trim(line.substr(0, eq)), std::nullopt};
+    if (eq != std::string_view::npos) out.value = base::Trim(line.substr(eq + 1));
     lines.push_back(out);
   }
   return lines;
@@ -62,4 +62,4 @@ std::optional<std::string> NumbersLocaleOf(const std::map<std::string, std::stri
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace regional

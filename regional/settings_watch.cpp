@@ -16,7 +16,7 @@
 #include "regional/kde_formats.h"
 #include "regional/nls.h"
 
-namespace platform {
+namespace regional {
 namespace {
 
 int g_hangup_pipe[2] = {-1, -1};
@@ -106,10 +106,10 @@ void SettingsWatcher::Arm() {
   std::vector<Watch> next;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const std::string& file = files_[i];
-    PathParts at = SplitPath(file);  // a folder, and the entry in it that matters
+    base::PathParts at = base::SplitPath(file);  // a folder, and the entry in it that matters
     bool is_target = true;
     while (!IsDir(at.folder) && at.folder != "/" && at.folder != ".") {
-      at = SplitPath(at.folder);
+      at = base::SplitPath(at.folder);
       is_target = false;
     }
     const int wd = inotify_add_watch(inotify_fd_.get(), at.folder.c_str(), kEntryEvents | kSelfEvents);
@@ -128,7 +128,7 @@ void SettingsWatcher::OnInotify() {
   bool rearm = false;
   alignas(inotify_event) std::array<char, 16384> buf{};
   for (;;) {
-    const ssize_t n = RetryOnEintr([&] { return read(inotify_fd_.get(), buf.data(), buf.size()); });
+    const ssize_t n = base::RetryOnEintr([&] { return read(inotify_fd_.get(), buf.data(), buf.size()); });
     if (n <= 0) break;
     for (ssize_t off = 0; off < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf.data() + off);
@@ -168,7 +168,7 @@ void SettingsWatcher::OnInotify() {
 void SettingsWatcher::OnHangup() {
   std::array<char, 64> buf{};
   bool any = false;
-  while (RetryOnEintr([&] { return read(g_hangup_pipe[0], buf.data(), buf.size()); }) > 0) any = true;
+  while (base::RetryOnEintr([&] { return read(g_hangup_pipe[0], buf.data(), buf.size()); }) > 0) any = true;
   if (any) Notify();
 }
 
@@ -188,4 +188,4 @@ void SettingsWatcher::RunCallback() {
   }
 }
 
-}  // namespace platform
+}  // namespace regional

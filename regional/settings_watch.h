@@ -21,7 +21,7 @@
 
 class QSocketNotifier;
 
-namespace platform {
+namespace regional {
 
 class GnomeColourWatch;
 class GnomeRegionWatch;
@@ -74,7 +74,7 @@ class SettingsWatcher : public QObject {
 
   std::vector<std::string> files_;
   std::function<void()> on_change_;
-  UniqueFd inotify_fd_;
+  base::UniqueFd inotify_fd_;
   std::vector<Watch> watches_;
   QSocketNotifier* inotify_notifier_ = nullptr;
   QSocketNotifier* hangup_notifier_ = nullptr;
@@ -83,4 +83,4 @@ class SettingsWatcher : public QObject {
   bool pending_ = false;
 };
 
-}  // namespace platform
+}  // namespace regional

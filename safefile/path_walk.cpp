@@ -16,7 +16,7 @@ namespace safefile {
 
 namespace {
 
-using platform::UniqueFd;
+using base::UniqueFd;
 
 test_seam::AfterCheck after_check = nullptr;
 
@@ -39,7 +39,7 @@ void test_seam::SetAfterCheck(AfterCheck hook) { after_check = hook; }
 std::optional<Place> Resolve(const std::string& path) {
   std::vector<std::string> rest;  // the parts still to walk, the next one last
   const auto push_parts = [&rest](std::string_view text) {
-    const auto parts = platform::SplitList(text, '/');
+    const auto parts = base::SplitList(text, '/');
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
       if (!part->empty()) rest.emplace_back(*part);
     }
@@ -76,7 +76,7 @@ std::optional<Place> Resolve(const std::string& path) {
     }
     if (!S_ISLNK(st.st_mode)) return std::nullopt;  // a file where a folder should be
     if (++links > 40 || !MayFollowLink(folder.get(), st.st_uid)) return std::nullopt;
-    const auto target = platform::ReadLinkAt(opened.get(), "");
+    const auto target = base::ReadLinkAt(opened.get(), "");
     if (!target || target->empty()) return std::nullopt;
     if (target->front() == '/') {
       folder = open_folder("/");

@@ -14,7 +14,7 @@ namespace safefile {
 // name in it. The name may not exist yet, and is opened by the caller relative to the
 // folder and without following a link.
 struct Place {
-  platform::UniqueFd folder;
+  base::UniqueFd folder;
   std::string name;
 };
 

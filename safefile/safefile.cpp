@@ -16,13 +16,13 @@ namespace safefile {
 
 namespace {
 
-using platform::UniqueFd;
+using base::UniqueFd;
 
 [[noreturn]] void ThrowCreateError(const std::string& path) {
-  throw platform::EFCreateError("Cannot create file " + path);
+  throw base::EFCreateError("Cannot create file " + path);
 }
 
-[[noreturn]] void ThrowWriteError() { throw platform::EWriteError("Stream write error"); }
+[[noreturn]] void ThrowWriteError() { throw base::EWriteError("Stream write error"); }
 
 // Takes an open file description lock of the given kind over the whole file, at once or
 // not at all. Such locks also conflict with other processes' fcntl and lockf locks.
@@ -39,8 +39,7 @@ bool LockWhole(int fd, short type) {
 // Writes all of `bytes` at `offset`.
 bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
-    const ssize_t n =
-        platform::RetryOnEintr([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
+    const ssize_t n = base::RetryOnEintr([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
@@ -53,8 +52,7 @@ bool CopyContents(int from, int to) {
   std::vector<char> buffer(std::size_t{64} * 1024);
   off_t offset = 0;
   for (;;) {
-    const ssize_t n =
-        platform::RetryOnEintr([&] { return ::pread(from, buffer.data(), buffer.size(), offset); });
+    const ssize_t n = base::RetryOnEintr([&] { return ::pread(from, buffer.data(), buffer.size(), offset); });
     if (n < 0) return false;
     if (n == 0) break;
     if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), offset)) return false;

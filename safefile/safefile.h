@@ -31,16 +31,16 @@ namespace safefile {
 
 // Makes `contents` the whole contents of the file `path` (relative to the current folder),
 // creating it where it is missing with mode 0666 less the umask.
-// Throws platform::EFCreateError "Cannot create file <path>" when the file cannot be
+// Throws base::EFCreateError "Cannot create file <path>" when the file cannot be
 // created or opened for writing (a file or folder that is not writable, a folder or other
 // non-regular file of that name, a lock held by another process, no current folder, a link
 // that is not followed, a part of the path that changed while it was resolved), and
-// platform::EWriteError "Stream write error" when writing the new contents fails.
+// base::EWriteError "Stream write error" when writing the new contents fails.
 void Write(const std::string& path, std::string_view contents);
 
 // An open regular file and its status.
 struct OpenFile {
-  platform::UniqueFd fd;
+  base::UniqueFd fd;
   struct stat status;
 };
 

@@ -14,7 +14,7 @@ namespace safefile {
 
 namespace {
 
-using platform::UniqueFd;
+using base::UniqueFd;
 
 test_seam::AfterCreate after_create = nullptr;
 

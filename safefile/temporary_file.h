@@ -44,14 +44,14 @@ class TemporaryFile {
   void Keep() { name_.clear(); }
 
  private:
-  TemporaryFile(const Place& place, platform::UniqueFd fd, std::string name);
+  TemporaryFile(const Place& place, base::UniqueFd fd, std::string name);
   void RemoveName();
 
   int folder_;          // the target's folder, held open by the caller's Place
   std::string target_;  // the target's name in it
   std::string name_;    // the file's name in it, once it has one
   struct stat made_ = {};
-  platform::UniqueFd fd_;
+  base::UniqueFd fd_;
 };
 
 }  // namespace safefile

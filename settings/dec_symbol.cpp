@@ -11,17 +11,17 @@ char DecSymbolFromText(const std::optional<std::string>& decimal_text) {
   return '.';
 }
 
-char LocaleDecSymbol(const platform::LocaleId& locale) {
-  return DecSymbolFromText(platform::LocaleDecimalText(locale));
+char LocaleDecSymbol(const regional::LocaleId& locale) {
+  return DecSymbolFromText(regional::LocaleDecimalText(locale));
 }
 
 // The start-up load: the thread's locale as the environment sets it, without setting it first.
-char DecSymbol = LocaleDecSymbol(platform::GetThreadLocale());
+char DecSymbol = LocaleDecSymbol(regional::GetThreadLocale());
 
 void RefreshDecSymbol() {
   // Everything that can fail comes before the first change: a failed refresh changes nothing.
-  platform::LocaleId user_default = platform::UserDefaultLocale();
+  regional::LocaleId user_default = regional::UserDefaultLocale();
   const char symbol = LocaleDecSymbol(user_default);
-  platform::SetThreadLocale(std::move(user_default));
+  regional::SetThreadLocale(std::move(user_default));
   DecSymbol = symbol;
 }

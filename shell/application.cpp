@@ -25,7 +25,7 @@
 #include "text/caption.h"
 #include "text/qtext.h"
 
-namespace platform {
+namespace shell {
 
 TApplication* Application = nullptr;
 
@@ -41,7 +41,7 @@ void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& me
 }
 
 std::string MessageOf(const std::exception& error) {
-  if (const auto* e = dynamic_cast<const Exception*>(&error)) return e->Message();
+  if (const auto* e = dynamic_cast<const base::Exception*>(&error)) return e->Message();
   return error.what();
 }
 
@@ -74,7 +74,7 @@ class ErrorBox : public QMessageBox {
     if (event->matches(QKeySequence::Copy)) {
       const QString dashes = QStringLiteral("---------------------------\n");
       QString copied = dashes + windowTitle() + u'\n' + dashes + message_ + u'\n' + dashes;
-      for (const QAbstractButton* b : buttons()) copied += DrawnCaption(b->text()) + u'\n';
+      for (const QAbstractButton* b : buttons()) copied += text::DrawnCaption(b->text()) + u'\n';
       copied += dashes;
       QGuiApplication::clipboard()->setText(copied);
       event->accept();
@@ -177,7 +177,7 @@ std::string ErrorBoxText(const std::string& message) {
 }
 
 void ShowErrorBox(const std::string& caption, const std::string& text, const QWidget* over) {
-  ErrorBox box(QStringFromCp1252(caption), QStringFromCp1252(text), over);
+  ErrorBox box(text::QStringFromCp1252(caption), text::QStringFromCp1252(text), over);
   box.exec();
 }
 
@@ -259,7 +259,7 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
     }
   } catch (...) {
     try {
-      ReportError(Exception(""));
+      ReportError(base::Exception(""));
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may leave the guard
     }
   }
@@ -274,4 +274,4 @@ int TApplication::Run(QWidget& main_window) {
 
 void TApplication::Terminate() { QApplication::exit(0); }
 
-}  // namespace platform
+}  // namespace shell

@@ -10,7 +10,7 @@
 class QApplication;
 class QWidget;
 
-namespace platform {
+namespace shell {
 
 class HelpWindow;
 
@@ -84,4 +84,4 @@ std::string ErrorBoxText(const std::string& message);
 // centred over `over` (the main window) where that is shown.
 void ShowErrorBox(const std::string& caption, const std::string& text, const QWidget* over = nullptr);
 
-}  // namespace platform
+}  // namespace shell

@@ -17,7 +17,7 @@
 
 #include "base/posix.h"
 
-namespace platform {
+namespace shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -95,7 +95,7 @@ class BusConnection {
                                                  (place.socket_name.front() == '\0' ? 0 : 1));
       fd_.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
       if (!fd_.valid()) return BusAnswer::kAbsent;
-      const int result = RetryOnEintr(
+      const int result = base::RetryOnEintr(
           [&] { return connect(fd_.get(), reinterpret_cast<const sockaddr*>(&socket_address), length); });
       // A full queue of waiting connections (a stopped daemon's) says "try again": that
       // is a bus that does not answer, unless the connection is taken in time.
@@ -337,7 +337,7 @@ class BusConnection {
   }
 
   Clock::time_point deadline_;
-  UniqueFd fd_;
+  base::UniqueFd fd_;
   std::string buffer_;
   std::uint32_t serial_ = 0;
   bool timed_out_ = false;
@@ -365,8 +365,8 @@ std::uint32_t U32Le(const std::string& bytes) {
 // Where the libraries look for the session bus when no address is set: the user's bus
 // socket in the runtime folder, if it is there.
 std::optional<std::string> SessionBusAddress() {
-  if (auto address = NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS")) return address;
-  const auto runtime_dir = NonEmptyEnv("XDG_RUNTIME_DIR");
+  if (auto address = base::NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS")) return address;
+  const auto runtime_dir = base::NonEmptyEnv("XDG_RUNTIME_DIR");
   if (!runtime_dir) return std::nullopt;
   const std::string path = *runtime_dir + "/bus";
   struct stat info {};
@@ -392,7 +392,7 @@ void PassOverSilentBuses(std::chrono::milliseconds timeout) {
   const BusAnswer session_answer = session_address ? Hello(session, *session_address) : BusAnswer::kAbsent;
   if (session_answer == BusAnswer::kSilent) setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
 
-  if (const auto a11y_address = NonEmptyEnv("AT_SPI_BUS_ADDRESS")) {
+  if (const auto a11y_address = base::NonEmptyEnv("AT_SPI_BUS_ADDRESS")) {
     if (HelloBus(*a11y_address, timeout) == BusAnswer::kSilent) PassOverAccessibilityBus();
     return;
   }
@@ -417,4 +417,4 @@ void PassOverSilentBuses(std::chrono::milliseconds timeout) {
   if (HelloBus(reply->substr(4, size), timeout) == BusAnswer::kSilent) PassOverAccessibilityBus();
 }
 
-}  // namespace platform
+}  // namespace shell

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-namespace platform {
+namespace shell {
 
 // What a hello to a bus found out.
 enum class BusAnswer {
@@ -37,4 +37,4 @@ BusAnswer HelloBus(const std::string& address, std::chrono::milliseconds timeout
 // bridge away from it. Call it before any thread starts: it changes the environment.
 void PassOverSilentBuses(std::chrono::milliseconds timeout);
 
-}  // namespace platform
+}  // namespace shell

@@ -11,7 +11,7 @@
 
 #include "base/strings.h"
 
-namespace platform {
+namespace shell {
 namespace {
 
 constexpr std::string_view kHeader = "@topic";
@@ -36,7 +36,7 @@ std::optional<std::pair<int, std::string_view>> ParseHeader(std::string_view lin
   if (line.substr(0, kHeader.size()) != kHeader) return std::nullopt;
   std::string_view rest = line.substr(kHeader.size());
   if (rest.empty() || !IsBlank(rest.front())) return std::nullopt;
-  rest = Trim(rest);
+  rest = base::Trim(rest);
   std::string_view digits = rest;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   int context = 0;
@@ -44,12 +44,12 @@ std::optional<std::pair<int, std::string_view>> ParseHeader(std::string_view lin
   if (ec != std::errc() || end == digits.data()) return std::nullopt;
   const std::string_view after(end, static_cast<std::size_t>(digits.data() + digits.size() - end));
   if (!after.empty() && !IsBlank(after.front())) return std::nullopt;
-  return std::make_pair(context, Trim(after));
+  return std::make_pair(context, base::Trim(after));
 }
 
-bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
+bool IsBlankLine(std::string_view line) { return base::Trim(line).empty(); }
 
-bool IsListItem(std::string_view line) { return Trim(line).substr(0, 2) == "- "; }
+bool IsListItem(std::string_view line) { return base::Trim(line).substr(0, 2) == "- "; }
 
 // Lines that follow each other make one paragraph; a blank line ends it, and a list item
 // starts a line of its own, indentation kept.
@@ -76,7 +76,7 @@ std::string Reflow(const std::vector<std::string_view>& lines) {
       std::string_view indent = line.substr(0, line.find('-'));
       text += indent;
     }
-    text += Trim(line);
+    text += base::Trim(line);
     in_paragraph = true;
     after_blank = false;
   }
@@ -170,4 +170,4 @@ void HelpWindow::Display(const QString& heading, const QString& body) {
 QString HelpWindow::Heading() const { return heading_->text(); }
 QString HelpWindow::Body() const { return body_->toPlainText(); }
 
-}  // namespace platform
+}  // namespace shell

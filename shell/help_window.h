@@ -26,7 +26,7 @@
 class QLabel;
 class QPlainTextEdit;
 
-namespace platform {
+namespace shell {
 
 struct HelpTopic {
   int context = 0;
@@ -65,4 +65,4 @@ class HelpWindow : public QWidget {
   bool placed_ = false;  // placed at its first showing; later the user's place stays
 };
 
-}  // namespace platform
+}  // namespace shell

@@ -12,14 +12,14 @@
 #include "base/posix.h"
 #include "base/strings.h"
 
-namespace platform {
+namespace shell {
 namespace {
 
 // The first executable xdg-open on PATH, looked up before forking, where memory may still
 // be allocated.
 std::string FindOnPath(const char* name) {
   const char* path = std::getenv("PATH");
-  for (const std::string_view entry : SplitList(path != nullptr ? path : "/usr/bin:/bin", ':')) {
+  for (const std::string_view entry : base::SplitList(path != nullptr ? path : "/usr/bin:/bin", ':')) {
     // An empty entry is the current folder.
     std::string candidate = (entry.empty() ? std::string(".") : std::string(entry)) + "/" + name;
     struct stat st = {};
@@ -56,7 +56,7 @@ void ShellOpen(const std::string& path) {
     }
     _exit(grandchild < 0 ? 1 : 0);
   }
-  RetryOnEintr([child] { return waitpid(child, nullptr, 0); });
+  base::RetryOnEintr([child] { return waitpid(child, nullptr, 0); });
 }
 
-}  // namespace platform
+}  // namespace shell

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace shell {
 
 // Starts xdg-open with the path as its one argument, as a process of its own in a session of
 // its own, with its standard streams on /dev/null and the current folder as its working
@@ -12,4 +12,4 @@ namespace platform {
 // missing xdg-open.
 void ShellOpen(const std::string& path);
 
-}  // namespace platform
+}  // namespace shell

@@ -21,12 +21,12 @@
 #include "base/posix.h"
 #include "shell/application.h"
 
-namespace platform {
+namespace shell {
 namespace {
 
 std::string ExecutableName() {
-  const auto path = ReadLinkAt(AT_FDCWD, "/proc/self/exe");
-  if (path && !path->empty()) return SplitPath(*path).name;
+  const auto path = base::ReadLinkAt(AT_FDCWD, "/proc/self/exe");
+  if (path && !path->empty()) return base::SplitPath(*path).name;
   return program_invocation_short_name;
 }
 
@@ -45,7 +45,7 @@ bool WaylandAnswers(const std::string& wayland_display) {
 
   std::string path = wayland_display;
   if (path.front() != '/') {
-    const auto runtime_dir = NonEmptyEnv("XDG_RUNTIME_DIR");
+    const auto runtime_dir = base::NonEmptyEnv("XDG_RUNTIME_DIR");
     if (!runtime_dir) return false;
     path = *runtime_dir + "/" + path;
   }
@@ -53,14 +53,14 @@ bool WaylandAnswers(const std::string& wayland_display) {
   if (path.size() >= sizeof address.sun_path) return false;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 }  // namespace
 
 std::string StartupErrorText(const std::exception& error) {
-  const auto* own = dynamic_cast<const Exception*>(&error);
+  const auto* own = dynamic_cast<const base::Exception*>(&error);
   const std::string class_name = own != nullptr ? own->ClassName() : "Exception";
   const std::string message = own != nullptr ? own->Message() : error.what();
   const void* address = own != nullptr ? own->Address() : nullptr;
@@ -69,7 +69,7 @@ std::string StartupErrorText(const std::exception& error) {
   std::uintptr_t offset = 0;
   Dl_info info{};
   if (address != nullptr && dladdr(address, &info) != 0) {
-    if (info.dli_fname != nullptr && *info.dli_fname != '\0') module = SplitPath(info.dli_fname).name;
+    if (info.dli_fname != nullptr && *info.dli_fname != '\0') module = base::SplitPath(info.dli_fname).name;
     offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   } else if (address != nullptr) {
     offset = reinterpret_cast<std::uintptr_t>(address);
@@ -108,8 +108,8 @@ DisplayChoice ChooseDisplay(const std::optional<std::string>& qt_qpa_platform,
 }
 
 DisplayChoice ProbeDisplay() {
-  return ChooseDisplay(NonEmptyEnv("QT_QPA_PLATFORM"), NonEmptyEnv("DISPLAY"), NonEmptyEnv("WAYLAND_DISPLAY"),
-                       XServerAnswers, WaylandAnswers);
+  return ChooseDisplay(base::NonEmptyEnv("QT_QPA_PLATFORM"), base::NonEmptyEnv("DISPLAY"),
+                       base::NonEmptyEnv("WAYLAND_DISPLAY"), XServerAnswers, WaylandAnswers);
 }
 
 void PrintStartupError(const std::exception& error) {
@@ -130,10 +130,10 @@ int StartUpAndRun(TApplication& app, const std::function<QWidget&()>& start_up) 
     ShowStartupError(e);
     return 1;
   } catch (...) {
-    ShowStartupError(Exception(""));
+    ShowStartupError(base::Exception(""));
     return 1;
   }
   return app.Run(*main_window);
 }
 
-}  // namespace platform
+}  // namespace shell

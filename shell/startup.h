@@ -20,14 +20,14 @@
 
 class QWidget;
 
-namespace platform {
+namespace shell {
 
 class TApplication;
 
 // No display could be opened for the program's window.
-class EDisplayError : public Exception {
+class EDisplayError : public base::Exception {
  public:
-  using Exception::Exception;
+  using base::Exception::Exception;
   const char* ClassName() const override { return "EDisplayError"; }
 };
 
@@ -73,4 +73,4 @@ void ShowStartupError(const std::exception& error);
 // otherwise the exit code is the message loop's.
 int StartUpAndRun(TApplication& app, const std::function<QWidget&()>& start_up);
 
-}  // namespace platform
+}  // namespace shell

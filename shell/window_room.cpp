@@ -10,12 +10,12 @@
 
 #include "widgets/x11_window.h"
 
-namespace platform {
+namespace shell {
 
 QMargins ExpectedFrame(QWidget& window) {
   // The window manager's own word first: the toolkit's idea of the frame of a window that
   // is not framed yet may be anything.
-  if (const auto announced = RequestX11FrameExtents(window)) return *announced;
+  if (const auto announced = widgets::RequestX11FrameExtents(window)) return *announced;
   const QMargins known = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
   if (!known.isNull()) return known;
   const int border = 4;
@@ -81,7 +81,7 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
     // A window manager may set the property a moment after the window is mapped and
     // activated; one that frames nothing never sets it, and the window is left after a
     // while of events.
-    const auto set = X11FrameExtents(window);
+    const auto set = widgets::X11FrameExtents(window);
     if (!set && ++unframed_events_ < kUnframedEventsMax) return;
     real = set.value_or(QMargins());
   } else if (window.windowHandle()) {
@@ -99,4 +99,4 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
   }
 }
 
-}  // namespace platform
+}  // namespace shell

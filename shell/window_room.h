@@ -13,7 +13,7 @@
 class QEvent;
 class QWidget;
 
-namespace platform {
+namespace shell {
 
 // The frame that the window manager draws around a window: what it announces on request
 // (X11), or else what it has told the toolkit, or else a title bar and thin borders.
@@ -56,4 +56,4 @@ class WorkAreaPlacement {
   QElapsedTimer since_place_;  // since the window was placed at its showing
 };
 
-}  // namespace platform
+}  // namespace shell

@@ -47,7 +47,7 @@ template <typename Exception, typename Statement>
     if (e.Message() == message) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << e.ClassName() << " with message \"" << e.Message() << "\", expected \"" << message << "\"";
-  } catch (const platform::Exception& e) {
+  } catch (const base::Exception& e) {
     return ::testing::AssertionFailure() << e.ClassName() << " (\"" << e.Message() << "\") thrown";
   } catch (const std::exception& e) {
     return ::testing::AssertionFailure() << "std::exception \"" << e.what() << "\" thrown";
@@ -122,9 +122,9 @@ class ChildProcess {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
     out_.Reset(out[0]);
-    platform::UniqueFd write_end(out[1]);
+    base::UniqueFd write_end(out[1]);
     err_path_ = (std::filesystem::temp_directory_path() / "tarvik-child-err-XXXXXX").string();
-    const platform::UniqueFd err(::mkostemp(err_path_.data(), O_CLOEXEC));
+    const base::UniqueFd err(::mkostemp(err_path_.data(), O_CLOEXEC));
     if (!err.valid()) throw std::runtime_error("mkostemp");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -140,7 +140,7 @@ class ChildProcess {
   ~ChildProcess() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      platform::RetryOnEintr([this] { return ::waitpid(pid_, nullptr, 0); });
+      base::RetryOnEintr([this] { return ::waitpid(pid_, nullptr, 0); });
     }
     ::unlink(err_path_.c_str());
   }
@@ -175,7 +175,7 @@ class ChildProcess {
     ProcessResult result;
     result.output = std::exchange(buffer_, std::string());
     int status = 0;
-    platform::RetryOnEintr([&] { return ::waitpid(pid_, &status, 0); });
+    base::RetryOnEintr([&] { return ::waitpid(pid_, &status, 0); });
     pid_ = -1;
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::ifstream in(err_path_, std::ios::binary);
@@ -186,14 +186,14 @@ class ChildProcess {
  private:
   bool ReadSome() {
     char chunk[4096];
-    const ssize_t n = platform::RetryOnEintr([&] { return ::read(out_.get(), chunk, sizeof chunk); });
+    const ssize_t n = base::RetryOnEintr([&] { return ::read(out_.get(), chunk, sizeof chunk); });
     if (n <= 0) return false;
     buffer_.append(chunk, static_cast<std::size_t>(n));
     return true;
   }
 
   pid_t pid_ = -1;
-  platform::UniqueFd out_;
+  base::UniqueFd out_;
   std::string err_path_;
   std::string buffer_;
 };

@@ -1,6 +1,6 @@
 #include "text/caption.h"
 
-namespace platform {
+namespace text {
 
 QString DrawnCaption(const QString& caption) {
   QString drawn;
@@ -14,4 +14,4 @@ QString DrawnCaption(const QString& caption) {
   return drawn;
 }
 
-}  // namespace platform
+}  // namespace text

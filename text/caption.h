@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace platform {
+namespace text {
 
 // The text that a caption shows: each single "&" dropped (a last one too), "&&" one "&".
 // What screen readers get as the caption, and what a copied message box lists as a button.
 QString DrawnCaption(const QString& caption);
 
-}  // namespace platform
+}  // namespace text

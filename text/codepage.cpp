@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace platform {
+namespace text {
 namespace {
 
 // Unicode for the bytes 0x80 to 0x9F; the unassigned ones keep their own number.
@@ -63,4 +63,4 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // The Unicode character that a Windows-1252 byte stands for.
 char32_t Cp1252ToUnicode(unsigned char byte);
@@ -20,4 +20,4 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t ch);
 // Decodes UTF-8 into Unicode characters; nothing when the bytes are not valid UTF-8.
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
 
-}  // namespace platform
+}  // namespace text

@@ -4,7 +4,7 @@
 
 #include "text/codepage.h"
 
-namespace platform {
+namespace text {
 
 QString QStringFromCp1252(const std::string& text) {
   QString out;
@@ -24,4 +24,4 @@ std::string Cp1252FromQString(const QString& text) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-namespace platform {
+namespace text {
 
 // Windows-1252 bytes to a Qt string; every byte has its character.
 QString QStringFromCp1252(const std::string& text);
@@ -12,4 +12,4 @@ QString QStringFromCp1252(const std::string& text);
 // A Qt string to Windows-1252 bytes; a character the code page lacks becomes "?".
 std::string Cp1252FromQString(const QString& text);
 
-}  // namespace platform
+}  // namespace text

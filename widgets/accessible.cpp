@@ -12,7 +12,7 @@
 #include "widgets/push_button.h"
 #include "widgets/speed_button.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -33,7 +33,7 @@ class CaptionedAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     const QString name = widget()->accessibleName();
-    return name.isEmpty() ? DrawnCaption(Captioned()->Caption()) : name;
+    return name.isEmpty() ? text::DrawnCaption(Captioned()->Caption()) : name;
   }
 
  protected:
@@ -239,4 +239,4 @@ void InstallAccessibleFactory() {
   (void)installed;
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -17,10 +17,10 @@
 // Nothing of this changes what is drawn or which widget takes the focus.
 #pragma once
 
-namespace platform {
+namespace widgets {
 
 // Puts the factory in force, once for the process. SetUpWidgets (widgets.h) calls it as the
 // application starts, before any widget is built.
 void InstallAccessibleFactory();
 
-}  // namespace platform
+}  // namespace widgets

@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 void NotifyAccessibleNameChanged(QWidget* widget) {
   // Without a screen reader nothing listens: no interface is made just for the event.
@@ -21,4 +21,4 @@ void NotifyAccessibleCheckedChanged(QWidget* widget) {
   QAccessible::updateAccessibility(&event);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // Tells an active screen reader that the widget's name changed.
 void NotifyAccessibleNameChanged(QWidget* widget);
@@ -12,4 +12,4 @@ void NotifyAccessibleNameChanged(QWidget* widget);
 // Tells an active screen reader that the widget's checked and pressed states changed.
 void NotifyAccessibleCheckedChanged(QWidget* widget);
 
-}  // namespace platform
+}  // namespace widgets

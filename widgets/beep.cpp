@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <utility>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::function<void()> SetBeepHandler(std::function<void()> handler) {
   return std::exchange(BeepHandler(), std::move(handler));
 }
 
-}  // namespace platform
+}  // namespace widgets

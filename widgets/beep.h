@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 // Sounds the default beep (the X11 bell), or runs the handler installed in its place.
 void Beep();
@@ -12,4 +12,4 @@ void Beep();
 // handler (empty when the bell was in force).
 std::function<void()> SetBeepHandler(std::function<void()> handler);
 
-}  // namespace platform
+}  // namespace widgets

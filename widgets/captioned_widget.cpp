@@ -2,7 +2,7 @@
 
 #include "widgets/accessible_events.h"
 
-namespace platform {
+namespace widgets {
 
 void CaptionedWidget::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -12,4 +12,4 @@ void CaptionedWidget::SetCaption(const QString& caption) {
   NotifyAccessibleNameChanged(this);
 }
 
-}  // namespace platform
+}  // namespace widgets

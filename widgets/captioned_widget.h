@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 class CaptionedWidget : public QWidget {
   Q_OBJECT
@@ -27,4 +27,4 @@ class CaptionedWidget : public QWidget {
   QString caption_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -5,7 +5,7 @@
 #include <QStyleFactory>
 #include <QToolTip>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // The colours that make a palette: each background with the text drawn on it, and the
@@ -67,7 +67,7 @@ QPalette PaletteFrom(const SchemeColours& s) {
   return p;
 }
 
-QColor Colour(const Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+QColor Colour(const regional::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 // A dark scheme like GNOME's own dark theme.
 SchemeColours DarkColours() {
@@ -120,7 +120,7 @@ SchemeColours ClassicColours() {
 }
 
 // KDE's groups over the classic colours: each group the desktop gives replaces its pair.
-SchemeColours KdeColours(const DesktopColours& c) {
+SchemeColours KdeColours(const regional::DesktopColours& c) {
   SchemeColours s = ClassicColours();
   if (c.window) {
     s.window = Colour(c.window->background);
@@ -172,17 +172,17 @@ QPalette ClassicPalette() {
   return p;
 }
 
-QPalette PaletteOf(const DesktopColours& colours) {
+QPalette PaletteOf(const regional::DesktopColours& colours) {
   switch (colours.scheme) {
-    case DesktopColours::Scheme::Classic:
+    case regional::DesktopColours::Scheme::Classic:
       break;
-    case DesktopColours::Scheme::Dark:
+    case regional::DesktopColours::Scheme::Dark:
       return PaletteFrom(DarkColours());
-    case DesktopColours::Scheme::HighContrast:
+    case regional::DesktopColours::Scheme::HighContrast:
       return PaletteFrom(HighContrastColours(Qt::white, Qt::black));
-    case DesktopColours::Scheme::HighContrastInverse:
+    case regional::DesktopColours::Scheme::HighContrastInverse:
       return PaletteFrom(HighContrastColours(Qt::black, Qt::white));
-    case DesktopColours::Scheme::Kde:
+    case regional::DesktopColours::Scheme::Kde:
       return PaletteFrom(KdeColours(colours));
   }
   return ClassicPalette();
@@ -203,7 +203,7 @@ void ApplyDesktopLook(QApplication& app) {
     // NOLINTNEXTLINE(readability-static-accessed-through-instance): names the application styled.
     if (QStyle* style = QStyleFactory::create(fusion)) app.setStyle(style);
   }
-  ApplyPalette(PaletteOf(CurrentDesktopColours()));
+  ApplyPalette(PaletteOf(regional::CurrentDesktopColours()));
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -12,7 +12,7 @@
 
 class QApplication;
 
-namespace platform {
+namespace widgets {
 
 // The classic button face, the colour of every window's client area.
 inline constexpr QRgb kButtonFace = qRgb(212, 208, 200);
@@ -20,7 +20,7 @@ inline constexpr QRgb kButtonFace = qRgb(212, 208, 200);
 QPalette ClassicPalette();
 
 // The palette of a colour scheme the desktop names.
-QPalette PaletteOf(const DesktopColours& colours);
+QPalette PaletteOf(const regional::DesktopColours& colours);
 
 // Puts `palette` in force for the whole application: every window, the tooltips included.
 void ApplyPalette(const QPalette& palette);
@@ -29,4 +29,4 @@ void ApplyPalette(const QPalette& palette);
 // called again after a settings change, it only changes the palette.
 void ApplyDesktopLook(QApplication& app);
 
-}  // namespace platform
+}  // namespace widgets

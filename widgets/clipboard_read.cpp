@@ -16,7 +16,7 @@
 
 #include "base/edit_limit.h"
 
-namespace platform {
+namespace widgets {
 namespace {
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -35,7 +35,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 // More than any box can take whatever the text's characters: the rest would be cut anyway.
-constexpr std::size_t kEnoughBytes = 4 * kEditMaxLength + 4;
+constexpr std::size_t kEnoughBytes = 4 * base::kEditMaxLength + 4;
 
 // One request for the selection's text, on an X connection of its own, answered from the
 // event loop: the owner converts the selection into a property of a window of ours and
@@ -205,4 +205,4 @@ bool ClipboardHasOwner(QClipboard::Mode mode) {
   return owned;
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -13,7 +13,7 @@
 
 class QObject;
 
-namespace platform {
+namespace widgets {
 
 // How long a paste waits for the clipboard's owner.
 inline constexpr std::chrono::milliseconds kClipboardTimeout{1000};
@@ -33,4 +33,4 @@ void ReadClipboardText(QClipboard::Mode mode, QObject* context, ClipboardTextDon
 // owner: for a Paste command that is offered only where there may be something to paste.
 bool ClipboardHasOwner(QClipboard::Mode mode);
 
-}  // namespace platform
+}  // namespace widgets

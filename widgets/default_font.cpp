@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-namespace platform {
+namespace widgets {
 
 // The toolkit-level default only: QApplication::setFont would also send a font change to
 // every widget and drop the fonts that the desktop's theme gives menus, tooltips and
@@ -15,4 +15,4 @@ ScopedDefaultFont::ScopedDefaultFont(const QFont& font) : saved_(QGuiApplication
 
 ScopedDefaultFont::~ScopedDefaultFont() { QGuiApplication::setFont(saved_); }
 
-}  // namespace platform
+}  // namespace widgets

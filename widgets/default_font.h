@@ -3,7 +3,7 @@
 
 #include <QFont>
 
-namespace platform {
+namespace widgets {
 
 // While it lives, the toolkit's default font is `font`; afterwards it is what it was.
 //
@@ -23,4 +23,4 @@ class ScopedDefaultFont {
   QFont saved_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -20,14 +20,14 @@
 #include "widgets/beep.h"
 #include "widgets/clipboard_read.h"
 
-namespace platform {
+namespace widgets {
 namespace {
 
 bool IsBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0); }
 
 // The Windows-1252 character that typing this one would deliver ("?" where it has none).
 char TypedByte(char32_t ch) {
-  const auto byte = UnicodeToCp1252(ch);
+  const auto byte = text::UnicodeToCp1252(ch);
   return byte ? static_cast<char>(*byte) : '?';
 }
 
@@ -59,7 +59,7 @@ class SingleLineValidator : public QValidator {
 }  // namespace
 
 Edit::Edit(QWidget* parent) : QLineEdit(parent) {
-  setMaxLength(static_cast<int>(kEditMaxLength));
+  setMaxLength(static_cast<int>(base::kEditMaxLength));
   setValidator(new SingleLineValidator(this));
 }
 
@@ -273,8 +273,9 @@ bool KeyPressEdit::Admits(int start, int end, const QString& text) {
   if (!on_key_press_) return true;
   const QString before = this->text();
   if (on_insertion_) {
-    return on_insertion_(Cp1252FromQString(before.left(start)), Cp1252FromQString(before.mid(start, end - start)),
-                         Cp1252FromQString(before.mid(end)), Cp1252FromQString(text));
+    return on_insertion_(text::Cp1252FromQString(before.left(start)),
+                         text::Cp1252FromQString(before.mid(start, end - start)),
+                         text::Cp1252FromQString(before.mid(end)), text::Cp1252FromQString(text));
   }
   struct Unstage {
     std::optional<QString>& staged;
@@ -298,4 +299,4 @@ bool KeyPressEdit::Admits(int start, int end, const QString& text) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace widgets

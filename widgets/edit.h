@@ -4,7 +4,7 @@
 // Like a single-line box of the original platform, a box never holds a line break or a
 // 0x00 byte: text that arrives by paste, drag and drop, middle click or a screen reader is
 // cut at its first CR or LF, and any text at its first 0x00. A box holds at most
-// platform::kEditMaxLength characters (base/edit_limit.h); longer texts are cut there,
+// base::kEditMaxLength characters (base/edit_limit.h); longer texts are cut there,
 // whichever way they come.
 #pragma once
 
@@ -17,7 +17,7 @@
 
 class QKeyEvent;
 
-namespace platform {
+namespace widgets {
 
 class Edit : public QLineEdit {
   Q_OBJECT
@@ -119,4 +119,4 @@ class KeyPressEdit : public Edit {
   InsertionHandler on_insertion_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -5,7 +5,7 @@
 
 #include "widgets/label.h"
 
-namespace platform {
+namespace widgets {
 
 GroupBox::GroupBox(QWidget* parent) : CaptionedWidget(parent) {
   setAutoFillBackground(true);
@@ -36,4 +36,4 @@ void GroupBox::paintEvent(QPaintEvent*) {
   painter.drawText(caption_rect, kCaptionTextFlags, Caption());
 }
 
-}  // namespace platform
+}  // namespace widgets

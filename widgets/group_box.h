@@ -7,7 +7,7 @@
 
 #include "widgets/captioned_widget.h"
 
-namespace platform {
+namespace widgets {
 
 class GroupBox : public CaptionedWidget {
   Q_OBJECT
@@ -22,4 +22,4 @@ class GroupBox : public CaptionedWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -4,8 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-
-namespace platform {
+namespace widgets {
 
 QSize CaptionSize(const QFont& font, const QString& caption) {
   const bool nothing_drawn = caption.isEmpty() || caption == QStringLiteral("&");
@@ -32,4 +31,4 @@ void Label::changeEvent(QEvent* event) {
   CaptionedWidget::changeEvent(event);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -9,7 +9,7 @@
 #include "text/caption.h"
 #include "widgets/captioned_widget.h"
 
-namespace platform {
+namespace widgets {
 
 // How captions of labels and group boxes are drawn: one line, tabs expanded, and the
 // accelerator rule: a single "&" is not drawn and underlines the character after it,
@@ -38,4 +38,4 @@ class Label : public CaptionedWidget {
   void AdjustBounds();
 };
 
-}  // namespace platform
+}  // namespace widgets

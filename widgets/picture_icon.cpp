@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 class PictureIconEngine : public QIconEngine {
@@ -120,4 +120,4 @@ QIcon PictureIcon(const QImage& picture, std::initializer_list<int> sizes) {
   return QIcon(new PictureIconEngine(picture, offered));
 }
 
-}  // namespace platform
+}  // namespace widgets

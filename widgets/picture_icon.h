@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace platform {
+namespace widgets {
 
 // The icon keeps only the picture and makes each size when it is asked for: an icon of
 // stored pictures would hold a copy of every size for as long as a window shows it, though
@@ -32,4 +32,4 @@ QImage Inked(const QImage& picture, const QColor& ink);
 // to whole device pixels.
 void FillOutline(QPainter& painter, const QPainterPath& outline, const QPointF& top_left, const QColor& ink);
 
-}  // namespace platform
+}  // namespace widgets

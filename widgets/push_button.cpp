@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-namespace platform {
+namespace widgets {
 
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
@@ -20,4 +20,4 @@ void PushButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
-namespace platform {
+namespace widgets {
 
 ScrollFrame::ScrollFrame(QWidget* parent) : QWidget(parent), client_(new QWidget(this)) {}
 
@@ -47,4 +47,4 @@ void ScrollFrame::BuildScrollArea() {
   if (focus) focus->setFocus(Qt::PopupFocusReason);
 }
 
-}  // namespace platform
+}  // namespace widgets

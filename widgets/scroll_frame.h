@@ -5,7 +5,7 @@
 
 class QScrollArea;
 
-namespace platform {
+namespace widgets {
 
 // Fills itself with its client area, a plain widget that it never lets become smaller than
 // the client's minimum size. The toolkit's scroll area, with its scroll bars and gesture
@@ -33,4 +33,4 @@ class ScrollFrame : public QWidget {
   QScrollArea* scroll_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace widgets

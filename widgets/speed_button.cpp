@@ -7,7 +7,7 @@
 #include "widgets/label.h"
 #include "widgets/picture_icon.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -174,4 +174,4 @@ void SpeedButton::paintEvent(QPaintEvent*) {
   }
 }
 
-}  // namespace platform
+}  // namespace widgets

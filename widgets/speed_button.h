@@ -23,7 +23,7 @@
 
 #include "widgets/captioned_widget.h"
 
-namespace platform {
+namespace widgets {
 
 class SpeedButton : public CaptionedWidget {
   Q_OBJECT
@@ -79,4 +79,4 @@ class SpeedButton : public CaptionedWidget {
   bool mouse_inside_ = false;  // ... and the pointer is over it
 };
 
-}  // namespace platform
+}  // namespace widgets

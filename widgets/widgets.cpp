@@ -3,11 +3,11 @@
 #include "widgets/accessible.h"
 #include "widgets/classic_look.h"
 
-namespace platform {
+namespace widgets {
 
 void SetUpWidgets(QApplication& app) {
   InstallAccessibleFactory();
   ApplyDesktopLook(app);
 }
 
-}  // namespace platform
+}  // namespace widgets

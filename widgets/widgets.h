@@ -9,11 +9,11 @@
 
 class QApplication;
 
-namespace platform {
+namespace widgets {
 
 // Readies the application for these widgets, once, before the first is built: the look in
 // the desktop's colours (ApplyDesktopLook) and the screen readers' interfaces
 // (InstallAccessibleFactory).
 void SetUpWidgets(QApplication& app);
 
-}  // namespace platform
+}  // namespace widgets

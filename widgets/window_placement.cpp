@@ -8,7 +8,7 @@
 
 #include "widgets/x11_window.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -104,4 +104,4 @@ void FirstShowPlacement::Centre(QWidget& window, QMargins frame) const {
   window.move(origin + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
 }
 
-}  // namespace platform
+}  // namespace widgets

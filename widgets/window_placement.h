@@ -20,7 +20,7 @@
 class QEvent;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 class FirstShowPlacement {
  public:
@@ -61,4 +61,4 @@ class FirstShowPlacement {
   int polls_ = 0;
 };
 
-}  // namespace platform
+}  // namespace widgets

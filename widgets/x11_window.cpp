@@ -14,7 +14,7 @@
 
 #include "text/qtext.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -79,7 +79,7 @@ void SetX11IconName(QWidget& window, const std::string& name) {
   xcb_connection_t* connection = Connection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const QString text = QStringFromCp1252(name);
+  const QString text = text::QStringFromCp1252(name);
   // WM_ICON_NAME is a STRING, which ICCCM defines as ISO Latin-1.
   SetProperty(connection, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, text.toLatin1());
   SetProperty(connection, id, InternAtom(connection, "_NET_WM_ICON_NAME"),
@@ -91,9 +91,9 @@ void SetX11Class(QWidget& window, const std::string& instance, const std::string
   xcb_connection_t* connection = Connection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  QByteArray value = QStringFromCp1252(instance).toLatin1();
+  QByteArray value = text::QStringFromCp1252(instance).toLatin1();
   value.append('\0');
-  value.append(QStringFromCp1252(class_name).toLatin1());
+  value.append(text::QStringFromCp1252(class_name).toLatin1());
   value.append('\0');
   SetProperty(connection, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, value);
   xcb_flush(connection);
@@ -159,4 +159,4 @@ std::optional<QMargins> X11FrameExtents(QWidget& window) {
   return FrameExtents(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
 }
 
-}  // namespace platform
+}  // namespace widgets

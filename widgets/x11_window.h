@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // The name that the desktop shows for the minimised window and its task-bar entry:
 // WM_ICON_NAME and _NET_WM_ICON_NAME. `name` is Windows-1252.
@@ -35,4 +35,4 @@ std::optional<QMargins> RequestX11FrameExtents(QWidget& window);
 // without asking; nothing where it has set none, and on other platforms.
 std::optional<QMargins> X11FrameExtents(QWidget& window);
 
-}  // namespace platform
+}  // namespace widgets

@@ -75,7 +75,7 @@ void TForm1::Button2Click(TObject*) { datafile::OpenWithShell(); }
 
 void TForm1::Button3Click(TObject*) {
   // A field longer than a box can hold is reported, and neither box changes.
-  if (const auto fields = datafile::ReadBack(platform::kEditMaxLength)) {
+  if (const auto fields = datafile::ReadBack(base::kEditMaxLength)) {
     window_.SetText(EditId::Edit2, fields->first);
     window_.SetText(EditId::Edit3, fields->second);
   }
@@ -87,7 +87,7 @@ void TForm1::Button4Click(TObject*) {
   const long double first = ParseNumber(WithDecSymbol(window_.Text(EditId::Edit2), symbol), symbol);
   const long double second = ParseNumber(WithDecSymbol(window_.Text(EditId::Edit3), symbol), symbol);
   const double sum = static_cast<double>(first + second);
-  if (!std::isfinite(sum)) throw platform::EOverflow("Floating point overflow");
+  if (!std::isfinite(sum)) throw base::EOverflow("Floating point overflow");
   window_.SetText(EditId::Edit4, FormatNumber(sum, symbol));
 }
 

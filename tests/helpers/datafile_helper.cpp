@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
       datafile::Save(argv[i + 1]);
     else
       safefile::Write(argv[i + 1], argv[i + 2]);
-  } catch (const platform::Exception& e) {
+  } catch (const base::Exception& e) {
     std::printf("%s: %s\n", e.ClassName(), e.Message().c_str());
     return 1;
   }

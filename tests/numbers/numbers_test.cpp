@@ -97,7 +97,7 @@ bool IsNearest(long double x, const Big& t) {
 std::string Message(const std::string& text) { return "'" + text + "' is not a valid floating point value"; }
 
 void ExpectRefused(const std::string& text, char symbol) {
-  EXPECT_THROWS_MESSAGE(platform::EConvertError, ParseNumber(text, symbol), Message(text))
+  EXPECT_THROWS_MESSAGE(base::EConvertError, ParseNumber(text, symbol), Message(text))
       << "with symbol " << Quoted(symbol);
 }
 

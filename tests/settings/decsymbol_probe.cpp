@@ -29,14 +29,14 @@ int main(int argc, char** argv) {
     RefreshDecSymbol();
     Print("refresh");
   } else if (std::strcmp(mode, "user-default") == 0) {
-    std::printf("user-default %s\n", platform::UserDefaultLocale().c_str());
+    std::printf("user-default %s\n", regional::UserDefaultLocale().c_str());
     RefreshDecSymbol();
     Print("refresh");
   } else if (std::strcmp(mode, "watch") == 0) {
-    platform::InstallHangupPipe();
+    regional::InstallHangupPipe();
     int qargc = 1;
     QCoreApplication app(qargc, argv);
-    platform::SettingsWatcher watcher(platform::RegionalSettingsFiles(), [] {
+    regional::SettingsWatcher watcher(regional::RegionalSettingsFiles(), [] {
       RefreshDecSymbol();
       Print("refresh");
     });

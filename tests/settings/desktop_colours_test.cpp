@@ -15,9 +15,9 @@
 #include "regional/desktop_colours.h"
 
 namespace fs = std::filesystem;
-using platform::ColourPair;
-using platform::DesktopColours;
-using platform::Rgb;
+using regional::ColourPair;
+using regional::DesktopColours;
+using regional::Rgb;
 using Scheme = DesktopColours::Scheme;
 
 namespace {
@@ -66,7 +66,7 @@ TEST(DesktopColours, GnomeSwitches) {
         Case{"default", true, Scheme::HighContrast}, Case{"prefer-light", true, Scheme::HighContrast},
         Case{"prefer-dark", true, Scheme::HighContrastInverse}}) {
     SCOPED_TRACE(std::string(c.scheme) + (c.high_contrast ? " + high contrast" : ""));
-    EXPECT_EQ(platform::GnomeColoursOf(c.scheme, c.high_contrast).scheme, c.want);
+    EXPECT_EQ(regional::GnomeColoursOf(c.scheme, c.high_contrast).scheme, c.want);
   }
 }
 
@@ -82,7 +82,7 @@ TEST(DesktopColours, KdeColourValues) {
         Case{"-1,2,3", std::nullopt}, Case{"1,,3", std::nullopt}, Case{"a,b,c", std::nullopt},
         Case{"#3daee", std::nullopt}, Case{"#3daeeg", std::nullopt}, Case{"", std::nullopt}}) {
     SCOPED_TRACE(c.text);
-    const auto got = platform::ParseKdeColour(c.text);
+    const auto got = regional::ParseKdeColour(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value());
     if (got) {
       EXPECT_EQ(*got, *c.want);
@@ -91,7 +91,7 @@ TEST(DesktopColours, KdeColourValues) {
 }
 
 TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
-  const DesktopColours breeze = platform::KdeColoursFromText(kBreezeDark);
+  const DesktopColours breeze = regional::KdeColoursFromText(kBreezeDark);
   EXPECT_EQ(breeze.scheme, Scheme::Kde);
   EXPECT_EQ(breeze.window, (ColourPair{{42, 46, 50}, {252, 252, 252}}));
   EXPECT_EQ(breeze.button, (ColourPair{{49, 54, 59}, {252, 252, 252}}));
@@ -101,7 +101,7 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
 
   // A group without its text colour, or with a broken one, leaves that pair to the classic
   // colours: a dark background must not get the classic black text.
-  const DesktopColours partial = platform::KdeColoursFromText(
+  const DesktopColours partial = regional::KdeColoursFromText(
       "[Colors:Window]\nBackgroundNormal=42,46,50\n"
       "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=white\n"
       "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=252,252,252\n"
@@ -110,15 +110,15 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
   EXPECT_FALSE(partial.window || partial.button || partial.view);
 
   // A later entry wins, as in KConfig; a localised one is left aside.
-  const DesktopColours later = platform::KdeColoursFromText(
+  const DesktopColours later = regional::KdeColoursFromText(
       "[Colors:View]\nBackgroundNormal=1,1,1\nForegroundNormal=2,2,2\nBackgroundNormal[de]=9,9,9\n"
       "BackgroundNormal=3,3,3\n");
   EXPECT_EQ(later.view, (ColourPair{{3, 3, 3}, {2, 2, 2}}));
   EXPECT_FALSE(later.window);
 
   // No colour groups at all: the desktop says nothing.
-  EXPECT_EQ(platform::KdeColoursFromText("[General]\nColorScheme=BreezeDark\n").scheme, Scheme::Classic);
-  EXPECT_EQ(platform::KdeColoursFromText("").scheme, Scheme::Classic);
+  EXPECT_EQ(regional::KdeColoursFromText("[General]\nColorScheme=BreezeDark\n").scheme, Scheme::Classic);
+  EXPECT_EQ(regional::KdeColoursFromText("").scheme, Scheme::Classic);
 }
 
 // The running desktop's choice from the real file in $XDG_CONFIG_HOME; the environment is
@@ -155,23 +155,23 @@ class RunningDesktop : public ::testing::Test {
 TEST_F(RunningDesktop, KdeReadsKdeglobalsOthersNothing) {
   std::ofstream(Kdeglobals()) << kBreezeDark;
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-  EXPECT_EQ(platform::CurrentDesktopColours().scheme, Scheme::Kde);
-  EXPECT_EQ(platform::DesktopColourFiles(), std::vector<std::string>{Kdeglobals().string()});
+  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Kde);
+  EXPECT_EQ(regional::DesktopColourFiles(), std::vector<std::string>{Kdeglobals().string()});
 
   // The same file means nothing to another desktop.
   setenv("XDG_CURRENT_DESKTOP", "sway", 1);
-  EXPECT_EQ(platform::CurrentDesktopColours().scheme, Scheme::Classic);
-  EXPECT_TRUE(platform::DesktopColourFiles().empty());
+  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_TRUE(regional::DesktopColourFiles().empty());
   unsetenv("XDG_CURRENT_DESKTOP");
-  EXPECT_EQ(platform::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
 
   // A FIFO in the file's place must not stop the window: it reads as nothing said.
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
   fs::remove(Kdeglobals());
   ASSERT_EQ(mkfifo(Kdeglobals().c_str(), 0600), 0);
-  EXPECT_EQ(platform::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
   fs::remove(Kdeglobals());
-  EXPECT_EQ(platform::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
 }
 
 }  // namespace

@@ -129,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
     ReadableName{});
 
 TEST(DecimalText, ConvertsFromTheLocalesCodesetToTheCodePage) {
-  EXPECT_EQ(platform::DecimalTextToCp1252("\xE2\x82\xAC", "UTF-8"), std::string("\x80"));  // euro sign
-  EXPECT_EQ(platform::DecimalTextToCp1252("\xE9", "ISO-8859-1"), std::string("\xE9"));
-  EXPECT_EQ(platform::DecimalTextToCp1252("\xA4", "ISO-8859-15"), std::string("\x80"));
-  EXPECT_EQ(platform::DecimalTextToCp1252("\xE9", "UTF-8"), std::nullopt);  // not UTF-8
-  EXPECT_EQ(platform::DecimalTextToCp1252("\xD9\xAB", "UTF-8"), std::nullopt);
-  EXPECT_EQ(platform::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
+  EXPECT_EQ(regional::DecimalTextToCp1252("\xE2\x82\xAC", "UTF-8"), std::string("\x80"));  // euro sign
+  EXPECT_EQ(regional::DecimalTextToCp1252("\xE9", "ISO-8859-1"), std::string("\xE9"));
+  EXPECT_EQ(regional::DecimalTextToCp1252("\xA4", "ISO-8859-15"), std::string("\x80"));
+  EXPECT_EQ(regional::DecimalTextToCp1252("\xE9", "UTF-8"), std::nullopt);  // not UTF-8
+  EXPECT_EQ(regional::DecimalTextToCp1252("\xD9\xAB", "UTF-8"), std::nullopt);
+  EXPECT_EQ(regional::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
 }
 
 // The probe program in a fresh process, with `env` and a PATH as its whole environment. Its
@@ -422,7 +422,7 @@ void StartEventLoopOnce() {
   static char name[] = "settings_test";
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
-  platform::InstallHangupPipe();
+  regional::InstallHangupPipe();
 }
 
 // Notifications that arrive together - a file rewritten twice and SIGHUP - run the callback
@@ -431,7 +431,7 @@ TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
   StartEventLoopOnce();
   const fs::path cfg = MakeTempDir("burst");
   int runs = 0;
-  platform::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
+  regional::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
   WriteFile(cfg / "locale.conf", "LC_NUMERIC=de_DE.UTF-8\n");
   WriteFile(cfg / "locale.conf", "LC_NUMERIC=en_US.UTF-8\n");
   raise(SIGHUP);
@@ -462,7 +462,7 @@ TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
   form.ReadDecSymbolClick(nullptr);
 
   int refreshes = 0;
-  platform::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] {
+  regional::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] {
     RefreshDecSymbol();
     ++refreshes;
   });

@@ -19,7 +19,7 @@
 #include "base/posix.h"
 #include "shell/bus_hello.h"
 
-using platform::BusAnswer;
+using shell::BusAnswer;
 using namespace std::chrono_literals;
 
 namespace {
@@ -38,7 +38,7 @@ class BusDaemon {
       _exit(127);
     }
     // Ready once it answers.
-    for (int i = 0; i < 100 && platform::HelloBus(address_, 1s) != BusAnswer::kAnswers; ++i) usleep(50000);
+    for (int i = 0; i < 100 && shell::HelloBus(address_, 1s) != BusAnswer::kAnswers; ++i) usleep(50000);
   }
   ~BusDaemon() {
     kill(pid_, SIGCONT);
@@ -104,11 +104,11 @@ std::string Env(const char* name) {
 TEST(BusHello, TellsAnAnsweringBusFromASilentOneWithinItsTime) {
   TempFolder folder;
   BusDaemon bus(folder.Path());
-  ASSERT_EQ(platform::HelloBus(bus.Address(), 1s), BusAnswer::kAnswers) << "dbus-daemon (package dbus)";
+  ASSERT_EQ(shell::HelloBus(bus.Address(), 1s), BusAnswer::kAnswers) << "dbus-daemon (package dbus)";
 
   // A socket that takes connections into its queue and never answers: a hung daemon.
   const std::string hung_path = folder.Path() + "/hung";
-  const platform::UniqueFd hung(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const base::UniqueFd hung(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, hung_path.c_str());
@@ -126,20 +126,20 @@ TEST(BusHello, TellsAnAnsweringBusFromASilentOneWithinItsTime) {
        BusAnswer::kAnswers},
       {"an escaped path", "unix:path=" + folder.Path() + "/%62us,guid=0123", BusAnswer::kAnswers},
       {"a transport left to the libraries", "tcp:host=localhost,port=1", BusAnswer::kUnknown},
-      {"the address of no bus", platform::kNoBusAddress, BusAnswer::kAbsent},
+      {"the address of no bus", shell::kNoBusAddress, BusAnswer::kAbsent},
   };
   for (const auto& c : cases) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(platform::HelloBus(c.address, 300ms), c.answer) << c.what;
+    EXPECT_EQ(shell::HelloBus(c.address, 300ms), c.answer) << c.what;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.what;
   }
 
   bus.Stop();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(platform::HelloBus(bus.Address(), 300ms), BusAnswer::kSilent) << "the daemon stopped";
+  EXPECT_EQ(shell::HelloBus(bus.Address(), 300ms), BusAnswer::kSilent) << "the daemon stopped";
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
   bus.Resume();
-  EXPECT_EQ(platform::HelloBus(bus.Address(), 1s), BusAnswer::kAnswers) << "the daemon resumed";
+  EXPECT_EQ(shell::HelloBus(bus.Address(), 1s), BusAnswer::kAnswers) << "the daemon resumed";
 }
 
 TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
@@ -154,16 +154,16 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   // Both buses answer: nothing changes.
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
   setenv("AT_SPI_BUS_ADDRESS", bus.Address().c_str(), 1);
-  platform::PassOverSilentBuses(300ms);
+  shell::PassOverSilentBuses(300ms);
   EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
   EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), bus.Address());
   EXPECT_EQ(Env("NO_AT_BRIDGE"), "(unset)");
 
   // Stopped: both count as no bus, and the GTK bridge stays away.
   bus.Stop();
-  platform::PassOverSilentBuses(300ms);
-  EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), platform::kNoBusAddress);
-  EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), platform::kNoBusAddress);
+  shell::PassOverSilentBuses(300ms);
+  EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), shell::kNoBusAddress);
+  EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), shell::kNoBusAddress);
   EXPECT_EQ(Env("NO_AT_BRIDGE"), "1");
 
   // No address: the libraries would use the bus socket of the runtime folder, so that one
@@ -171,10 +171,10 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("AT_SPI_BUS_ADDRESS");
   setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-  platform::PassOverSilentBuses(300ms);
-  EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), platform::kNoBusAddress);
+  shell::PassOverSilentBuses(300ms);
+  EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), shell::kNoBusAddress);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   bus.Resume();
-  platform::PassOverSilentBuses(300ms);
+  shell::PassOverSilentBuses(300ms);
   EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), "(unset)");
 }

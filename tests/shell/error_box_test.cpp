@@ -20,7 +20,7 @@
 #include "shell/window_room.h"
 #include "text/qtext.h"
 
-using platform::Application;
+using shell::Application;
 
 namespace {
 
@@ -33,7 +33,7 @@ QWidget* FocusOrBox(QMessageBox& box) {
 
 TEST(ErrorBox, ShowsTheMessageUnderTheApplicationTitle) {
   BoxWatch watch;
-  Application->ReportError(platform::EConvertError("'1,5x' is not a valid floating point value"));
+  Application->ReportError(base::EConvertError("'1,5x' is not a valid floating point value"));
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(watch.caption, "Tarvik Demo Program");
   EXPECT_EQ(watch.text, "'1,5x' is not a valid floating point value.");
@@ -65,9 +65,9 @@ TEST(ErrorBox, AppendsAPeriodOnlyAfterACharacterAboveThePoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE("message: \"" + c.message + "\"");
     BoxWatch watch;
-    Application->ReportError(platform::Exception(c.message));
+    Application->ReportError(base::Exception(c.message));
     ASSERT_TRUE(watch.seen);
-    EXPECT_EQ(watch.text, platform::QStringFromCp1252(c.shown));
+    EXPECT_EQ(watch.text, text::QStringFromCp1252(c.shown));
   }
 }
 
@@ -82,7 +82,7 @@ TEST(ErrorBox, ShowsMarkupAsTheCharactersTyped) {
     }
     return true;
   });
-  Application->ReportError(platform::EConvertError("'<b>1</b>' is not a valid floating point value"));
+  Application->ReportError(base::EConvertError("'<b>1</b>' is not a valid floating point value"));
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(watch.text, "'<b>1</b>' is not a valid floating point value.");
   // Rendered as rich text, the label would be only as wide as "'1' is not ...".
@@ -96,7 +96,7 @@ TEST(ErrorBox, CtrlCCopiesCaptionTextAndButtonInTheWindowsLayout) {
     QTest::keyClick(FocusOrBox(box), Qt::Key_C, Qt::ControlModifier);
     return true;
   });
-  Application->ReportError(platform::EWriteError("Stream write error"));
+  Application->ReportError(base::EWriteError("Stream write error"));
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             "---------------------------\n"
@@ -147,7 +147,7 @@ TEST(ErrorBox, AMessageLargerThanTheScreenIsCutToFitIt) {
       closed_by_key = !box.isVisible();
       return true;
     });
-    Application->ReportError(platform::Exception(platform::Cp1252FromQString(c.message)));
+    Application->ReportError(base::Exception(text::Cp1252FromQString(c.message)));
     ASSERT_TRUE(watch.seen);
     EXPECT_TRUE(closed_by_key);
   }
@@ -155,7 +155,7 @@ TEST(ErrorBox, AMessageLargerThanTheScreenIsCutToFitIt) {
 
 TEST(ErrorBox, ASettingsChangeIsAppliedWhileTheBoxIsOpen) {
   int refreshes = 0;
-  platform::SettingsWatcher watcher({}, [&] { ++refreshes; });
+  regional::SettingsWatcher watcher({}, [&] { ++refreshes; });
   bool announced = false;
   BoxWatch watch([&](QMessageBox&) {
     if (!announced) {
@@ -164,7 +164,7 @@ TEST(ErrorBox, ASettingsChangeIsAppliedWhileTheBoxIsOpen) {
     }
     return refreshes > 0;
   });
-  Application->ReportError(platform::EOverflow("Floating point overflow"));
+  Application->ReportError(base::EOverflow("Floating point overflow"));
   ASSERT_TRUE(watch.seen);
   EXPECT_FALSE(watch.timed_out);
   EXPECT_EQ(refreshes, 1);
@@ -181,7 +181,7 @@ TEST(Guard, AnErrorEndsTheHandlerAndTheProgramGoesOn) {
   QObject::connect(failing, &QPushButton::clicked, [&] {
     Application->Guard([&] {
       steps.push_back("before");
-      throw platform::EFCreateError("Cannot create file /nowhere/PointCommaTest.TXT");
+      throw base::EFCreateError("Cannot create file /nowhere/PointCommaTest.TXT");
       steps.push_back("after");
     });
   });
@@ -224,7 +224,7 @@ TEST(WindowRoom, CentresOverTheMainWindowAndStaysInsideTheWorkArea) {
       {QRect(365, 180, 294, 408), QSize(1200, 900), QPoint(0, 32)},    // too large: its corner inside
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::PlaceInRoom(room, c.outer, c.over), c.expected)
+    EXPECT_EQ(shell::PlaceInRoom(room, c.outer, c.over), c.expected)
         << c.outer.width() << " over " << c.over.x();
   }
 }
@@ -243,7 +243,7 @@ TEST(ErrorBox, OpensCentredOverTheMainWindow) {
     transient_parent = box.windowHandle() ? box.windowHandle()->transientParent() : nullptr;
     return true;
   });
-  platform::ShowErrorBox("Tarvik Demo Program", "Floating point overflow.", &main_window);
+  shell::ShowErrorBox("Tarvik Demo Program", "Floating point overflow.", &main_window);
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(transient_parent, main_window.windowHandle());
   const QPoint offset = box_frame.center() - main_window.frameGeometry().center();

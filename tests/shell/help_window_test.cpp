@@ -13,8 +13,8 @@
 #include "shell/application.h"
 #include "shell/help_window.h"
 
-using platform::Application;
-using platform::FindHelpTopic;
+using shell::Application;
+using shell::FindHelpTopic;
 using testing::HasSubstr;
 
 namespace {
@@ -115,7 +115,7 @@ TEST(HelpFile, OnlyAWellFormedHeaderStartsATopic) {
 
 TEST_F(HelpRequest, InfoShowsTopic100OfTheShippedHelpFileInAModelessWindow) {
   ASSERT_TRUE(Request(TARVIK_SHIPPED_HELP_FILE, 100));
-  platform::HelpWindow* help = Application->Help();
+  shell::HelpWindow* help = Application->Help();
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -170,7 +170,7 @@ TEST_F(HelpRequest, WithoutAHelpFileNothingIsShown) {
 TEST(HelpWindowPlace, OpensInTheMiddleOfTheWorkArea) {
   QWidget main_window;
   main_window.show();
-  platform::HelpWindow help(nullptr, &main_window);
+  shell::HelpWindow help(nullptr, &main_window);
   help.show();
   QCoreApplication::processEvents();
   const QRect room = main_window.screen()->availableGeometry();

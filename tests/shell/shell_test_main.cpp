@@ -10,8 +10,8 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::InstallHangupPipe();
-  platform::TApplication app("tarvik_shell_tests");
+  regional::InstallHangupPipe();
+  shell::TApplication app("tarvik_shell_tests");
   app.SetTitle("Tarvik Demo Program");
   return RUN_ALL_TESTS();
 }

@@ -17,12 +17,12 @@
 #include "shell/help_window.h"
 #include "shell/startup.h"
 
-using platform::Application;
+using shell::Application;
 
 namespace {
 
 [[noreturn]] __attribute__((noinline)) void FailWhileCreatingTheWindow() {
-  throw platform::EFOpenError("Cannot open file Form1.dfm");
+  throw base::EFOpenError("Cannot open file Form1.dfm");
 }
 
 // Ends a loop that a failing test would leave running.
@@ -43,7 +43,7 @@ class Watchdog {
 TEST(StartUp, AnErrorBeforeTheLoopShowsTheApplicationErrorBoxAndExitCode1) {
   BoxWatch watch;
   const int exit_code =
-      platform::StartUpAndRun(*Application, []() -> QWidget& { FailWhileCreatingTheWindow(); });
+      shell::StartUpAndRun(*Application, []() -> QWidget& { FailWhileCreatingTheWindow(); });
   EXPECT_EQ(exit_code, 1);
   ASSERT_TRUE(watch.seen);
   EXPECT_EQ(watch.caption, "Application Error");
@@ -88,14 +88,14 @@ TEST(StartUp, ErrorTextAddsAPeriodUnlessTheMessageEndsInOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    const std::string text = platform::StartupErrorText(platform::EConvertError(c.message));
+    const std::string text = shell::StartupErrorText(base::EConvertError(c.message));
     EXPECT_THAT(text, testing::StartsWith("Exception EConvertError in module tarvik_shell_tests at "));
     EXPECT_EQ(text.substr(text.find('\n') + 1), c.last_line);
   }
 }
 
 TEST(StartUp, AnErrorFromTheStandardLibraryIsNamedException) {
-  EXPECT_EQ(platform::StartupErrorText(std::runtime_error("bad thing")),
+  EXPECT_EQ(shell::StartupErrorText(std::runtime_error("bad thing")),
             "Exception Exception in module tarvik_shell_tests at 00000000.\nbad thing.");
 }
 
@@ -111,7 +111,7 @@ TEST(StartUp, TheLoopEndsWithCode0WhenTheMainWindowClosesWhileHelpIsOpen) {
       main_window.close();
     });
   });
-  const int exit_code = platform::StartUpAndRun(*Application, [&]() -> QWidget& { return main_window; });
+  const int exit_code = shell::StartUpAndRun(*Application, [&]() -> QWidget& { return main_window; });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(help_was_open);
 }
@@ -181,7 +181,7 @@ TEST(Display, ChoiceFollowsTheEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int x_calls = 0;
-    const auto choice = platform::ChooseDisplay(
+    const auto choice = shell::ChooseDisplay(
         c.qpa, c.display, c.wayland,
         [&] {
           ++x_calls;

@@ -118,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataFile, SaveRefusesAnEntryThatWouldReadBackAsAComment) {
   for (const std::string entry : {"1;5", ";", "12.5;"}) {
     WriteFile(kFileName, Block("7"));
-    EXPECT_THROWS_MESSAGE(platform::EWriteError, datafile::Save(entry),
+    EXPECT_THROWS_MESSAGE(base::EWriteError, datafile::Save(entry),
                           "'" + entry + "' cannot be saved: a data line with ';' reads back as a comment");
     EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + Block("7")}}));
   }
   ::unlink(kFileName);
-  EXPECT_THROWS_MESSAGE(platform::EWriteError, datafile::Save("1;5"),
+  EXPECT_THROWS_MESSAGE(base::EWriteError, datafile::Save("1;5"),
                         "'1;5' cannot be saved: a data line with ';' reads back as a comment");
   EXPECT_TRUE(Snapshot(".").empty()) << "no file made";
 }
@@ -142,7 +142,7 @@ TEST_F(SaveHandler, RefusesTheDecimalSymbolSemicolon) {
   for (const char key : std::string("1;5")) window.Type(form, key);
   ASSERT_EQ(window.texts[EditId::Edit1], "1;5");
   ASSERT_EQ(window.beeps, 0);
-  EXPECT_THROWS_MESSAGE(platform::EWriteError, form.Button1Click(nullptr),
+  EXPECT_THROWS_MESSAGE(base::EWriteError, form.Button1Click(nullptr),
                         "'1;5' cannot be saved: a data line with ';' reads back as a comment");
   EXPECT_TRUE(Snapshot(".").empty());
 }
@@ -267,18 +267,18 @@ TEST_F(DataFile, ReadBackRefusesAFieldLongerThanTheBound) {
       ExpectFields(datafile::ReadBack(kField), c.read);
       continue;
     }
-    EXPECT_THROWS_MESSAGE(platform::EReadError, datafile::ReadBack(kField), "Line too long") << c.what;
+    EXPECT_THROWS_MESSAGE(base::EReadError, datafile::ReadBack(kField), "Line too long") << c.what;
   }
 }
 
 // The longest entry that the entry box takes reads back whole into the boxes, each field
 // with the blank that Save puts beside it; one character more would not.
 TEST_F(DataFile, LongestEntryReadsBackIntoTheBoxes) {
-  const std::string entry(platform::kEntryMaxLength, '8');
+  const std::string entry(base::kEntryMaxLength, '8');
   datafile::Save(entry);
-  ExpectFields(datafile::ReadBack(platform::kEditMaxLength), F(entry + " ", " " + entry));
+  ExpectFields(datafile::ReadBack(base::kEditMaxLength), F(entry + " ", " " + entry));
   datafile::Save(entry + "9");
-  EXPECT_THROWS_MESSAGE(platform::EReadError, datafile::ReadBack(platform::kEditMaxLength), "Line too long");
+  EXPECT_THROWS_MESSAGE(base::EReadError, datafile::ReadBack(base::kEditMaxLength), "Line too long");
 }
 
 // The reader keeps a cut of the line, not the line: a gigabyte without a line end costs it
@@ -435,7 +435,7 @@ TEST_P(LockedFile, SaveCannotCreateAndReadBackFollowsTheSharing) {
   LockHolder holder(GetParam());
   ASSERT_TRUE(holder.locked());
 
-  EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
+  EXPECT_THROWS_MESSAGE(base::EFCreateError, datafile::Save("2.5"), kCreateError)
       << "Save went through a lock held elsewhere";
   EXPECT_EQ(Snapshot("."), (std::map<std::string, std::string>{{kFileName, "file:" + old}}));
   ExpectFields(datafile::ReadBack(kAnyLength), GetParam().readers_allowed ? F("1.5 ", " 1.5") : std::nullopt);
@@ -466,7 +466,7 @@ class CannotCreate : public DataFile, public ::testing::WithParamInterface<Creat
 TEST_P(CannotCreate, SaveFailsAndChangesNothing) {
   GetParam().arrange();
   const auto before = Snapshot(".");
-  EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("12.5"), kCreateError);
+  EXPECT_THROWS_MESSAGE(base::EFCreateError, datafile::Save("12.5"), kCreateError);
   EXPECT_EQ(Snapshot("."), before);
   EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
 }
@@ -714,7 +714,7 @@ TEST_P(SharedFolderLink, IsFollowedOnlyWhereTheKernelRuleAllows) {
     EXPECT_EQ(fs::read_symlink(kFileName), secret);
   } else {
     EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing");
-    EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
+    EXPECT_THROWS_MESSAGE(base::EFCreateError, datafile::Save("2.5"), kCreateError)
         << "Save wrote through another user's link";
     EXPECT_EQ(ReadFile(secret), secret_bytes);
   }
@@ -775,7 +775,7 @@ TEST_P(SwappedFolder, IsNotFollowed) {
 
   safefile::test_seam::SetAfterCheck(&SwapDrop);
   if (save) {
-    EXPECT_THROWS_MESSAGE(platform::EFCreateError, datafile::Save("2.5"), kCreateError)
+    EXPECT_THROWS_MESSAGE(base::EFCreateError, datafile::Save("2.5"), kCreateError)
         << "Save wrote through the swapped-in link";
   } else {
     EXPECT_EQ(Describe(datafile::ReadBack(kAnyLength)), "nothing") << "Read Back read through the link";

@@ -55,7 +55,7 @@ TEST_P(Sum, ShowsSumOrFailsLeavingTheBoxes) {
       try {
         form.Button4Click(nullptr);
         ADD_FAILURE() << "no error";
-      } catch (const platform::EConvertError& e) {
+      } catch (const base::EConvertError& e) {
         EXPECT_EQ(e.Message(), "'" + std::string(c.text) + "' is not a valid floating point value");
       }
       break;
@@ -63,7 +63,7 @@ TEST_P(Sum, ShowsSumOrFailsLeavingTheBoxes) {
       try {
         form.Button4Click(nullptr);
         ADD_FAILURE() << "no error";
-      } catch (const platform::EOverflow& e) {
+      } catch (const base::EOverflow& e) {
         EXPECT_EQ(e.Message(), "Floating point overflow");
       }
       break;

@@ -226,7 +226,7 @@ TEST_F(AccessibilityTest, PressedStateFollowsTheGroupWithEvents) {
   EXPECT_TRUE(Seen(QAccessible::StateChanged).empty());
 
   // From the user's mouse.
-  platform::SpeedButton* user = Control<platform::SpeedButton>("User");
+  widgets::SpeedButton* user = Control<widgets::SpeedButton>("User");
   const QPoint centre(user->width() / 2, user->height() / 2);
   QMouseEvent press(QEvent::MouseButtonPress, centre, user->mapToGlobal(centre), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
@@ -260,7 +260,7 @@ TEST_F(AccessibilityTest, PressActionClicksAsTheMouseDoes) {
     // The handler runs once, with the group already changed.
     std::vector<std::vector<std::string>> checked_at_click;
     const auto probe =
-        QObject::connect(Control<platform::SpeedButton>(c.target), &platform::SpeedButton::UserClicked,
+        QObject::connect(Control<widgets::SpeedButton>(c.target), &widgets::SpeedButton::UserClicked,
                          [&] { checked_at_click.push_back(Checked()); });
     Press(c.target);
     QObject::disconnect(probe);
@@ -310,7 +310,7 @@ struct WriteCase {
 }  // namespace
 
 TEST_F(AccessibilityTest, TextWritesGoInAsAPasteAtThatPlaceDoes) {
-  const QString full(static_cast<int>(platform::kEditMaxLength), QLatin1Char('7'));
+  const QString full(static_cast<int>(base::kEditMaxLength), QLatin1Char('7'));
   const QString nearly_full = full.left(full.size() - 3);
   const WriteCase cases[] = {
       {"a line break cuts the text, not the box", "Edit2", ',', QStringLiteral("123456"), Write::Insert, 2, 2,

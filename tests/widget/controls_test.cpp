@@ -24,7 +24,7 @@ using namespace std::string_literals;
 namespace {
 
 QImage Drawn(const QString& caption) {
-  platform::Label label;
+  widgets::Label label;
   label.SetCaption(caption);
   return label.grab().toImage();
 }
@@ -32,7 +32,7 @@ QImage Drawn(const QString& caption) {
 // The text drawn as it is, "&" and all, on the label's background.
 QImage DrawnPlain(const QString& text) {
   constexpr int kPlain = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-  platform::Label label;
+  widgets::Label label;
   QImage image(QFontMetrics(label.font()).size(kPlain, text), QImage::Format_RGB32);
   image.fill(label.palette().color(QPalette::Window));
   QPainter painter(&image);
@@ -67,8 +67,8 @@ TEST(LabelCaption, FollowsTheAcceleratorRule) {
 }
 
 TEST_F(WindowTest, LabelsGrowToTheRightWithTheirCaption) {
-  auto* label3 = Control<platform::Label>("Label3");
-  auto* label4 = Control<platform::Label>("Label4");
+  auto* label3 = Control<widgets::Label>("Label3");
+  auto* label4 = Control<widgets::Label>("Label4");
   const QRect before = label4->geometry();
   window.Ops().SetCaption(LabelId::Label4, "NOT run GORVA.");
   EXPECT_EQ(label4->pos(), before.topLeft());
@@ -101,7 +101,7 @@ TEST_F(WindowTest, TextsKeepEveryByteButLineBreaksAndNulUpToTheBound) {
     if (c != '\r' && c != '\n') all.push_back(static_cast<char>(c));
   for (const EditId box : {EditId::Edit1, EditId::Edit4, EditId::Edit5}) {
     // The entry leaves room for the blank that Save adds to each field.
-    const std::string bound(box == EditId::Edit1 ? platform::kEntryMaxLength : platform::kEditMaxLength, '7');
+    const std::string bound(box == EditId::Edit1 ? base::kEntryMaxLength : base::kEditMaxLength, '7');
     const struct {
       const char* what;
       std::string text, held;
@@ -151,7 +151,7 @@ TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
   // With the point in force, Edit1's key filter admits every text here.
   DecSymbolGuard symbol('.');
   ShowAndActivate();
-  const QString over(static_cast<int>(platform::kEditMaxLength) + 100, QLatin1Char('9'));
+  const QString over(static_cast<int>(base::kEditMaxLength) + 100, QLatin1Char('9'));
   const struct {
     const char* what;
     QString pasted, inserted;  // into a box holding "ab"
@@ -165,8 +165,8 @@ TEST_F(WindowTest, PastedAndDroppedTextIsCutAtItsFirstLineBreakAndAtTheBound) {
   };
   for (const char* name : {"Edit1", "Edit2", "Edit5"}) {
     auto* box = Control<QLineEdit>(name);
-    const auto bound = static_cast<int>(std::string_view(name) == "Edit1" ? platform::kEntryMaxLength
-                                                                          : platform::kEditMaxLength);
+    const auto bound =
+        static_cast<int>(std::string_view(name) == "Edit1" ? base::kEntryMaxLength : base::kEditMaxLength);
     box->setFocus();
     for (const Road road : {Road::ContextMenu, Road::PasteKey, Road::Drop}) {
       for (const auto& c : cases) {

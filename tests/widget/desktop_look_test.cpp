@@ -17,8 +17,8 @@
 
 namespace {
 
-using platform::ColourPair;
-using platform::DesktopColours;
+using regional::ColourPair;
+using regional::DesktopColours;
 using Scheme = DesktopColours::Scheme;
 
 double Luminance(const QColor& c) {
@@ -60,10 +60,10 @@ DesktopColours BreezeDark() {
 
 class DesktopLook : public WindowTest {
  protected:
-  ~DesktopLook() override { Use(platform::ClassicPalette()); }
+  ~DesktopLook() override { Use(widgets::ClassicPalette()); }
   // The application's palette reaches the widgets through posted events, as in the program.
   static void Use(const QPalette& palette) {
-    platform::ApplyPalette(palette);
+    widgets::ApplyPalette(palette);
     QCoreApplication::processEvents();
   }
   QImage Shot(const char* name) { return Control(name)->grab().toImage(); }
@@ -80,17 +80,17 @@ struct SchemeCase {
 TEST_F(DesktopLook, WindowTakesTheSchemesColours) {
   const SchemeCase cases[] = {
       {"nothing said: classic", {}, QColor(212, 208, 200), Qt::black, 13},
-      {"GNOME light", platform::GnomeColoursOf("prefer-light", false), QColor(212, 208, 200), Qt::black, 13},
-      {"GNOME dark", platform::GnomeColoursOf("prefer-dark", false), QColor(53, 53, 53),
+      {"GNOME light", regional::GnomeColoursOf("prefer-light", false), QColor(212, 208, 200), Qt::black, 13},
+      {"GNOME dark", regional::GnomeColoursOf("prefer-dark", false), QColor(53, 53, 53),
        QColor(238, 238, 236), 7},
-      {"GNOME high contrast", platform::GnomeColoursOf("default", true), Qt::white, Qt::black, 15},
-      {"GNOME high contrast, dark", platform::GnomeColoursOf("prefer-dark", true), Qt::black, Qt::white, 15},
+      {"GNOME high contrast", regional::GnomeColoursOf("default", true), Qt::white, Qt::black, 15},
+      {"GNOME high contrast, dark", regional::GnomeColoursOf("prefer-dark", true), Qt::black, Qt::white, 15},
       {"KDE Breeze Dark", BreezeDark(), QColor(42, 46, 50), QColor(252, 252, 252), 7},
   };
   ShowAndActivate();
   for (const SchemeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Use(platform::PaletteOf(c.colours));
+    Use(widgets::PaletteOf(c.colours));
     const QPalette& p = Control("ClientArea")->palette();
     EXPECT_EQ(Shot("ClientArea").pixelColor(1, 1), c.window);
 
@@ -164,11 +164,11 @@ TEST_F(DesktopLook, PicturesAtOtherScalesAreTheirSmoothShapes) {
       {"point", "comma", QRect(QPoint(2 + 8, 3 + 4), QPoint(2 + 16, 3 + 12))},
   };
   for (const bool dark : {false, true}) {
-    Use(dark ? platform::PaletteOf(BreezeDark()) : platform::ClassicPalette());
+    Use(dark ? widgets::PaletteOf(BreezeDark()) : widgets::ClassicPalette());
     const QColor face = Control("comma")->palette().color(QPalette::Button);
     const QColor ink = Control("comma")->palette().color(QPalette::ButtonText);
     for (const PictureCase& c : pictures) {
-      Control<platform::SpeedButton>(c.pressed)->SetDown(true);
+      Control<widgets::SpeedButton>(c.pressed)->SetDown(true);
       for (const qreal scale : {1.5, 2.0}) {
         SCOPED_TRACE(std::string(c.button) + " at " + std::to_string(scale) + (dark ? ", Breeze Dark" : ""));
         const QImage image = Render(Control(c.button), scale);
@@ -227,10 +227,10 @@ TEST_F(DesktopLook, PicturesAtOtherScalesAreTheirSmoothShapes) {
 TEST_F(DesktopLook, PicturesAtTheScaleOfOneAreTheStoredBitmaps) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "Breeze Dark" : "classic");
-    Use(dark ? platform::PaletteOf(BreezeDark()) : platform::ClassicPalette());
+    Use(dark ? widgets::PaletteOf(BreezeDark()) : widgets::ClassicPalette());
     const QColor face = Control("comma")->palette().color(QPalette::Button);
     const QColor ink = Control("comma")->palette().color(QPalette::ButtonText);
-    Control<platform::SpeedButton>("point")->SetDown(true);
+    Control<widgets::SpeedButton>("point")->SetDown(true);
     const QImage comma = Render(Control("comma"), 1);
     // The comma's picture at (2, 2), pixel for pixel: black as ink, silver as face.
     const QImage stored = form1::CommaGlyph();
@@ -252,7 +252,7 @@ TEST_F(DesktopLook, APictureWithoutOutlineKeepsItsPixelsAtOtherScales) {
   picture.fill(QColor(192, 192, 192));
   for (const QPoint at : {QPoint(1, 1), QPoint(2, 1), QPoint(1, 2), QPoint(2, 2)})
     picture.setPixelColor(at, Qt::black);
-  platform::SpeedButton button;
+  widgets::SpeedButton button;
   button.resize(30, 30);
   button.SetGlyph(picture);
   const QColor ink = button.palette().color(QPalette::ButtonText);

@@ -83,12 +83,12 @@ TEST(TypedCharacter, IsWhatWindowsDeliversForTheKey) {
   };
   for (const TypedCase& c : cases) {
     const QKeyEvent event(QEvent::KeyPress, c.key.code, c.key.modifiers, c.key.text);
-    EXPECT_EQ(platform::TypedCharacter(event), c.typed) << c.what;
+    EXPECT_EQ(widgets::TypedCharacter(event), c.typed) << c.what;
   }
 }
 
 TEST(KeyPressEdit, HandlerSeesEachTypedCharacterBeforeTheBox) {
-  platform::KeyPressEdit edit;
+  widgets::KeyPressEdit edit;
   edit.setText(QStringLiteral("12"));
   std::vector<std::pair<char, QString>> seen;  // the key, and the box's text at that moment
   edit.SetKeyPressHandler([&](char& key) {

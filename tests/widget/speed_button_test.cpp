@@ -61,7 +61,7 @@ const MouseCase kMouseCases[] = {
 
 class SpeedButtonTest : public WindowTest {
  protected:
-  platform::SpeedButton* Button(const char* name) { return Control<platform::SpeedButton>(name); }
+  widgets::SpeedButton* Button(const char* name) { return Control<widgets::SpeedButton>(name); }
   std::vector<const char*> DownButtons() {
     std::vector<const char*> down;
     for (const char* name : {"comma", "point", "User"})
@@ -81,7 +81,8 @@ TEST_F(SpeedButtonTest, MouseClicksFollowTheGroupRules) {
     int clicks = 0;
     std::vector<QMetaObject::Connection> counters;
     for (const char* name : {"comma", "point", "User"})
-      counters.push_back(QObject::connect(Button(name), &platform::SpeedButton::UserClicked, [&] { ++clicks; }));
+      counters.push_back(
+          QObject::connect(Button(name), &widgets::SpeedButton::UserClicked, [&] { ++clicks; }));
 
     for (const MouseStep& step : c.steps) Send(Button(c.target), step);
 
@@ -96,7 +97,8 @@ TEST_F(SpeedButtonTest, MouseClicksFollowTheGroupRules) {
 TEST_F(SpeedButtonTest, ClickIsRaisedOnceTheGroupHasChanged) {
   DecSymbolGuard symbol(',');
   std::vector<std::vector<const char*>> seen;
-  QObject::connect(Button("point"), &platform::SpeedButton::UserClicked, [&] { seen.push_back(DownButtons()); });
+  QObject::connect(Button("point"), &widgets::SpeedButton::UserClicked,
+                   [&] { seen.push_back(DownButtons()); });
   Send(Button("point"), kPress);
   EXPECT_EQ(DownButtons(), std::vector<const char*>{"comma"}) << "pressing alone changes nothing";
   Send(Button("point"), kRelease);
@@ -108,7 +110,7 @@ TEST_F(SpeedButtonTest, PressingFromTheProgramRaisesNoClick) {
   DecSymbolGuard symbol('x');
   int clicks = 0;
   for (const char* name : {"comma", "point", "User"})
-    QObject::connect(Button(name), &platform::SpeedButton::UserClicked, [&] { ++clicks; });
+    QObject::connect(Button(name), &widgets::SpeedButton::UserClicked, [&] { ++clicks; });
   window.Ops().SetDown(SpeedButtonId::point);
   EXPECT_EQ(DownButtons(), std::vector<const char*>{"point"});
   window.Ops().SetDown(SpeedButtonId::point);
@@ -122,7 +124,7 @@ TEST_F(SpeedButtonTest, PressingFromTheProgramRaisesNoClick) {
 TEST(SpeedButtonGroup, IsMadeOfTheSameIndexUnderTheSameParent) {
   QWidget first_parent;
   QWidget second_parent;
-  platform::SpeedButton a(&first_parent), b(&first_parent), other_index(&first_parent),
+  widgets::SpeedButton a(&first_parent), b(&first_parent), other_index(&first_parent),
       elsewhere(&second_parent);
   a.SetGroupIndex(1);
   b.SetGroupIndex(1);
@@ -139,7 +141,7 @@ TEST(SpeedButtonGroup, IsMadeOfTheSameIndexUnderTheSameParent) {
   b.SetDown(false);
   EXPECT_TRUE(b.Down()) << "the group is never all up";
 
-  platform::SpeedButton loose(&first_parent);
+  widgets::SpeedButton loose(&first_parent);
   loose.SetDown(true);
   EXPECT_FALSE(loose.Down()) << "a button of no group cannot stay pressed";
 }
@@ -159,7 +161,7 @@ TEST_F(SpeedButtonLook, PicturesSitAtTheLeftCentredAndMoveWhenPushedIn) {
   const QImage point_down = Picture("point");
   // comma (22 by 27) from (2, 2); point (24 by 24) centred: from (2, 3), pushed in (3, 4).
   EXPECT_EQ(At(comma_up, 2 + 6, 2 + 3), QColor(Qt::black));
-  EXPECT_EQ(At(comma_up, 2 + 5, 2 + 3), QColor(platform::kButtonFace));
+  EXPECT_EQ(At(comma_up, 2 + 5, 2 + 3), QColor(widgets::kButtonFace));
   EXPECT_EQ(At(comma_up, 2 + 8, 2 + 25), QColor(Qt::black)) << "the tail's last pixel";
   EXPECT_EQ(At(point_down, 3 + 8, 4 + 4), QColor(Qt::black));
   EXPECT_NE(At(point_down, 2 + 8, 3 + 3), QColor(Qt::black));
@@ -196,8 +198,8 @@ TEST_F(SpeedButtonLook, TransparentPixelsShowTheCheckeredFaceOnlyWhenDown) {
   window.Ops().SetDown(SpeedButtonId::comma);
   const QImage point_up = Picture("point");
   const QImage comma_down = Picture("comma");
-  EXPECT_EQ(At(comma_up, 10, 28), QColor(platform::kButtonFace));
-  EXPECT_NE(At(point_up, 10, 28), QColor(platform::kButtonFace));
+  EXPECT_EQ(At(comma_up, 10, 28), QColor(widgets::kButtonFace));
+  EXPECT_NE(At(point_up, 10, 28), QColor(widgets::kButtonFace));
   // Pressed, the comma is transparent too: its face's checker shows between the strokes.
   EXPECT_NE(At(comma_down, 3 + 2, 3 + 1), At(comma_down, 3 + 3, 3 + 1));
 }

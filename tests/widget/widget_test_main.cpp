@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   unsetenv("XDG_CURRENT_DESKTOP");
-  platform::TApplication app("TarvikProject");
+  shell::TApplication app("TarvikProject");
   app.SetTitle("Tarvik Demo Program");
-  platform::SetUpWidgets(app.QtApp());
+  widgets::SetUpWidgets(app.QtApp());
   return RUN_ALL_TESTS();
 }

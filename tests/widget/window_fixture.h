@@ -33,9 +33,9 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     window.Bind(form);
-    previous_beep_ = platform::SetBeepHandler([this] { ++beeps; });
+    previous_beep_ = widgets::SetBeepHandler([this] { ++beeps; });
   }
-  ~WindowTest() override { platform::SetBeepHandler(std::move(previous_beep_)); }
+  ~WindowTest() override { widgets::SetBeepHandler(std::move(previous_beep_)); }
 
   template <typename T = QWidget>
   T* Control(const char* name) {
@@ -53,7 +53,7 @@ class WindowTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  Form1Window window{*platform::Application};
+  Form1Window window{*shell::Application};
   TForm1 form{window.Ops()};
   int beeps = 0;
 

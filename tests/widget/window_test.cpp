@@ -65,9 +65,9 @@ const ControlRow kLayout[] = {
 };
 
 QString TextOf(QWidget* control) {
-  if (auto* label = qobject_cast<platform::Label*>(control)) return label->Caption();
-  if (auto* box = qobject_cast<platform::GroupBox*>(control)) return box->Caption();
-  if (auto* speed = qobject_cast<platform::SpeedButton*>(control)) return speed->Caption();
+  if (auto* label = qobject_cast<widgets::Label*>(control)) return label->Caption();
+  if (auto* box = qobject_cast<widgets::GroupBox*>(control)) return box->Caption();
+  if (auto* speed = qobject_cast<widgets::SpeedButton*>(control)) return speed->Caption();
   if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
   return QStringLiteral("<no text>");
@@ -91,8 +91,8 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
     QWidget* parent = row.parent ? Control(row.parent) : client;
     EXPECT_EQ(control->parentWidget(), parent);
     EXPECT_EQ(control->pos(), QPoint(row.left, row.top));
-    if (auto* label = qobject_cast<platform::Label*>(control)) {
-      EXPECT_EQ(control->size(), platform::CaptionSize(control->font(), label->Caption()));
+    if (auto* label = qobject_cast<widgets::Label*>(control)) {
+      EXPECT_EQ(control->size(), widgets::CaptionSize(control->font(), label->Caption()));
     } else {
       EXPECT_EQ(control->size(), QSize(row.width, row.height));
     }
@@ -114,7 +114,7 @@ TEST_F(WindowTest, WindowIsCaptionedAndCentredWithItsFrameAroundTheClientArea) {
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
-  EXPECT_EQ(Control("ClientArea")->palette().color(QPalette::Window), QColor(platform::kButtonFace));
+  EXPECT_EQ(Control("ClientArea")->palette().color(QPalette::Window), QColor(widgets::kButtonFace));
 
   // The client area is the layout's 286 by 381 whatever the frame; the offscreen platform
   // draws a frame of its own, and that frame, around the client, is what is centred.
@@ -133,15 +133,15 @@ TEST(WindowFonts, BuildingTheWindowLeavesTheDefaultFontAsItWas) {
   desktop.setPixelSize(17);
   const QFont before = QGuiApplication::font();
   QGuiApplication::setFont(desktop);
-  std::make_unique<Form1Window>(*platform::Application).reset();  // built and gone again
+  std::make_unique<Form1Window>(*shell::Application).reset();  // built and gone again
   EXPECT_EQ(QGuiApplication::font(), desktop);
   QGuiApplication::setFont(before);
 }
 
 TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
-  EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
-  EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
-  EXPECT_EQ(platform::FirstShowPlacement::CentredOrigin({200, 300}, {294, 408}), QPoint(0, 0));
+  EXPECT_EQ(widgets::FirstShowPlacement::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
+  EXPECT_EQ(widgets::FirstShowPlacement::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
+  EXPECT_EQ(widgets::FirstShowPlacement::CentredOrigin({200, 300}, {294, 408}), QPoint(0, 0));
 }
 
 TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
@@ -215,9 +215,9 @@ TEST_F(WindowTest, OnlyTheFourHintedControlsHaveTooltips) {
 
 TEST_F(WindowTest, WindowFieldsHoldTheirInitialValuesUntilTheFirstActivation) {
   DecSymbolGuard symbol(';');
-  EXPECT_EQ(Control<platform::Label>("Label3")->Caption(), QStringLiteral("     "));
-  EXPECT_EQ(Control<platform::Label>("Label4")->Caption(), QStringLiteral("run GORVA"));
-  EXPECT_TRUE(Control<platform::SpeedButton>("comma")->Down());
+  EXPECT_EQ(Control<widgets::Label>("Label3")->Caption(), QStringLiteral("     "));
+  EXPECT_EQ(Control<widgets::Label>("Label4")->Caption(), QStringLiteral("run GORVA"));
+  EXPECT_TRUE(Control<widgets::SpeedButton>("comma")->Down());
   EXPECT_EQ(Control<QLineEdit>("Edit5")->text(), QString());
 }
 
@@ -225,10 +225,10 @@ TEST_F(WindowTest, FirstActivationFocusesReadAndShowsTheSymbolOnce) {
   DecSymbolGuard symbol(';');
   ShowAndActivate();
   EXPECT_EQ(FocusName(), "ReadDecSymbol");
-  EXPECT_EQ(Control<platform::Label>("Label3")->Caption(), QStringLiteral(";"));
-  EXPECT_EQ(Control<platform::Label>("Label4")->Caption(), QStringLiteral("NOT run GORVA."));
-  EXPECT_TRUE(Control<platform::SpeedButton>("User")->Down());
-  EXPECT_FALSE(Control<platform::SpeedButton>("comma")->Down());
+  EXPECT_EQ(Control<widgets::Label>("Label3")->Caption(), QStringLiteral(";"));
+  EXPECT_EQ(Control<widgets::Label>("Label4")->Caption(), QStringLiteral("NOT run GORVA."));
+  EXPECT_TRUE(Control<widgets::SpeedButton>("User")->Down());
+  EXPECT_FALSE(Control<widgets::SpeedButton>("comma")->Down());
   EXPECT_EQ(Control<QLineEdit>("Edit5")->text(), QStringLiteral(";"));
 
   // Coming back from another window raises no second activation event.
@@ -240,15 +240,15 @@ TEST_F(WindowTest, FirstActivationFocusesReadAndShowsTheSymbolOnce) {
   QApplication::setActiveWindow(&window);
   QCoreApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &window);
-  EXPECT_EQ(Control<platform::Label>("Label3")->Caption(), QStringLiteral(";"));
-  EXPECT_TRUE(Control<platform::SpeedButton>("User")->Down());
+  EXPECT_EQ(Control<widgets::Label>("Label3")->Caption(), QStringLiteral(";"));
+  EXPECT_TRUE(Control<widgets::SpeedButton>("User")->Down());
 }
 
 TEST_F(WindowTest, ButtonsRunTheirHandlersByMouseSpaceAndEnter) {
   DecSymbolGuard symbol('.');
   ShowAndActivate();
   auto* read = Control<QAbstractButton>("ReadDecSymbol");
-  auto* label3 = Control<platform::Label>("Label3");
+  auto* label3 = Control<widgets::Label>("Label3");
   DecSymbol = ',';
   QTest::mouseClick(read, Qt::LeftButton);
   EXPECT_EQ(label3->Caption(), QStringLiteral(","));
@@ -266,6 +266,6 @@ TEST_F(WindowTest, ClosingEndsTheProgramWhileAnotherWindowIsOpen) {
   help.show();
   QTimer::singleShot(0, &window,
                      [this] { QTest::mouseClick(Control<QAbstractButton>("CloseButton"), Qt::LeftButton); });
-  EXPECT_EQ(platform::Application->Run(window), 0);
+  EXPECT_EQ(shell::Application->Run(window), 0);
   EXPECT_FALSE(window.isVisible());
 }

@@ -88,7 +88,7 @@ QIcon ApplicationIcon() {
   // transparent. The window manager gets the same pictures as the desktop shows.
   for (int i = 0; i < picture.colorCount(); ++i)
     if (qAlpha(picture.color(i)) == 0) picture.setColor(i, qRgb(0, 0, 0));
-  return platform::PictureIcon(picture, {32, 64, 128});
+  return widgets::PictureIcon(picture, {32, 64, 128});
 }
 
 }  // namespace form1

@@ -10,23 +10,25 @@
 
 class QWidget;
 
-namespace platform {
+namespace shell {
 class TApplication;
+}  // namespace shell
+namespace widgets {
 class Edit;
 class Label;
 class SpeedButton;
-}  // namespace platform
+}  // namespace widgets
 
 class Form1Ops : public WindowOps {
  public:
   // The controls by their ids; each array is filled before the first operation.
   struct Controls {
-    std::array<platform::Edit*, kEditCount> edits{};
-    std::array<platform::Label*, kLabelCount> labels{};
-    std::array<platform::SpeedButton*, kSpeedButtonCount> speed_buttons{};
+    std::array<widgets::Edit*, kEditCount> edits{};
+    std::array<widgets::Label*, kLabelCount> labels{};
+    std::array<widgets::SpeedButton*, kSpeedButtonCount> speed_buttons{};
   };
 
-  Form1Ops(QWidget& window, platform::TApplication& app) : window_(window), app_(app) {}
+  Form1Ops(QWidget& window, shell::TApplication& app) : window_(window), app_(app) {}
 
   Controls& controls() { return controls_; }
 
@@ -40,9 +42,9 @@ class Form1Ops : public WindowOps {
   bool ShowHelpTopic(int context) override;
 
  private:
-  platform::Edit& EditOf(EditId id) const { return *controls_.edits[static_cast<std::size_t>(id)]; }
+  widgets::Edit& EditOf(EditId id) const { return *controls_.edits[static_cast<std::size_t>(id)]; }
 
   QWidget& window_;
-  platform::TApplication& app_;
+  shell::TApplication& app_;
   Controls controls_;
 };

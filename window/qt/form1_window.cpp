@@ -29,8 +29,8 @@
 namespace {
 
 using form1::ControlDef;
-using form1::Kind;
 using form1::kControls;
+using form1::Kind;
 using form1::kNoId;
 using form1::kTabOrder;
 
@@ -51,7 +51,6 @@ QFont Arial(int pixels, bool bold = false) {
   return font;
 }
 
-
 constexpr int kSpeedButtonGroup = 1;
 
 // The object handed to a handler as the sender of a control's event.
@@ -59,18 +58,18 @@ class ControlSender : public TObject {};
 
 }  // namespace
 
-Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
+Form1Window::Form1Window(shell::TApplication& app, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       app_(app),
       ops_(*this, app) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(platform::QStringFromCp1252(kCaption));
+  setWindowTitle(text::QStringFromCp1252(kCaption));
   setWindowIcon(form1::ApplicationIcon());
   setFont(Arial(kWindowFontPixels));
 
   // The client area scrolls when the window is made smaller than its controls.
-  auto* frame = new platform::ScrollFrame(this);
+  auto* frame = new widgets::ScrollFrame(this);
   client_ = frame->Client();
   client_->setObjectName(QStringLiteral("ClientArea"));
   client_->setAutoFillBackground(true);
@@ -78,7 +77,7 @@ Form1Window::Form1Window(platform::TApplication& app, QWidget* parent)
   {
     // The controls show the window's fonts only; the toolkit's default font is left
     // unloaded until something shows it.
-    const platform::ScopedDefaultFont build_in(font());
+    const widgets::ScopedDefaultFont build_in(font());
     BuildControls();
   }
   const QRect used = client_->childrenRect();
@@ -96,38 +95,38 @@ void Form1Window::BuildControls() {
   std::map<std::string, QWidget*> by_name;
   for (const ControlDef& def : kControls) {
     QWidget* parent = def.parent ? by_name.at(def.parent) : client_;
-    const QString text = platform::QStringFromCp1252(def.text);
+    const QString text = text::QStringFromCp1252(def.text);
     QWidget* control = nullptr;
     switch (def.kind) {
       case Kind::GroupBox: {
-        auto* box = new platform::GroupBox(parent);
+        auto* box = new widgets::GroupBox(parent);
         box->SetCaption(text);
         control = box;
         break;
       }
       case Kind::Button: {
-        auto* button = new platform::PushButton(parent);
+        auto* button = new widgets::PushButton(parent);
         button->setText(text);
         control = button;
         break;
       }
       case Kind::Label: {
-        auto* label = new platform::Label(parent);
+        auto* label = new widgets::Label(parent);
         if (def.id != kNoId) ops_.controls().labels[static_cast<std::size_t>(def.id)] = label;
         control = label;
         break;
       }
       case Kind::Edit: {
-        platform::Edit* edit = std::string_view(def.name) == kKeyPressControl
-                                   ? new platform::KeyPressEdit(parent)
-                                   : new platform::Edit(parent);
+        widgets::Edit* edit = std::string_view(def.name) == kKeyPressControl
+                                  ? new widgets::KeyPressEdit(parent)
+                                  : new widgets::Edit(parent);
         edit->ReplaceText(text);
         if (def.id != kNoId) ops_.controls().edits[static_cast<std::size_t>(def.id)] = edit;
         control = edit;
         break;
       }
       case Kind::SpeedButton: {
-        auto* button = new platform::SpeedButton(parent);
+        auto* button = new widgets::SpeedButton(parent);
         button->SetCaption(text);
         button->SetGroupIndex(kSpeedButtonGroup);
         if (def.id != kNoId) ops_.controls().speed_buttons[static_cast<std::size_t>(def.id)] = button;
@@ -138,7 +137,7 @@ void Form1Window::BuildControls() {
     control->setObjectName(QLatin1String(def.name));
     control->setGeometry(def.left, def.top, def.width, def.height);
     // A label sizes itself to its caption once it has its place.
-    if (auto* label = qobject_cast<platform::Label*>(control)) label->SetCaption(text);
+    if (auto* label = qobject_cast<widgets::Label*>(control)) label->SetCaption(text);
     by_name[def.name] = control;
   }
 
@@ -147,21 +146,21 @@ void Form1Window::BuildControls() {
   EditOf(EditId::Edit1).setFont(Arial(15));
   // The entry leaves room for the blank that Save puts beside it in each field, so that
   // Read Back takes every saved entry whole.
-  EditOf(EditId::Edit1).setMaxLength(static_cast<int>(platform::kEntryMaxLength));
-  platform::SpeedButton& user = SpeedButtonOf(SpeedButtonId::User);
+  EditOf(EditId::Edit1).setMaxLength(static_cast<int>(base::kEntryMaxLength));
+  widgets::SpeedButton& user = SpeedButtonOf(SpeedButtonId::User);
   user.setFont(Arial(16, true));
-  user.SetLayout(platform::SpeedButton::Layout::GlyphTop);
+  user.SetLayout(widgets::SpeedButton::Layout::GlyphTop);
 
-  platform::SpeedButton& comma = SpeedButtonOf(SpeedButtonId::comma);
+  widgets::SpeedButton& comma = SpeedButtonOf(SpeedButtonId::comma);
   comma.SetGlyph(form1::CommaGlyph(), form1::CommaInk());
   comma.SetTransparent(false);
   SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph(), form1::PointInk());
   SpeedButtonOf(form_fields::kDownButton).SetDown(true);
 
   for (const ControlDef& def : kControls) {
-    if (def.hint) by_name.at(def.name)->setToolTip(platform::QStringFromCp1252(def.hint));
+    if (def.hint) by_name.at(def.name)->setToolTip(text::QStringFromCp1252(def.hint));
     if (def.accessible_name)
-      by_name.at(def.name)->setAccessibleName(platform::QStringFromCp1252(def.accessible_name));
+      by_name.at(def.name)->setAccessibleName(text::QStringFromCp1252(def.accessible_name));
   }
 
   QWidget* previous = nullptr;
@@ -189,14 +188,14 @@ void Form1Window::Bind(TForm1& form) {
     const auto run = [this, &form, handler, sender] { app_.Guard([&] { (form.*handler)(sender); }); };
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
       connect(button, &QAbstractButton::clicked, this, run);
-    } else if (auto* speed = qobject_cast<platform::SpeedButton*>(control)) {
-      connect(speed, &platform::SpeedButton::UserClicked, this, run);
+    } else if (auto* speed = qobject_cast<widgets::SpeedButton*>(control)) {
+      connect(speed, &widgets::SpeedButton::UserClicked, this, run);
     } else {
       throw std::logic_error(std::string("no click event on ") + binding.control);
     }
   }
 
-  auto* entry = client_->findChild<platform::KeyPressEdit*>(QLatin1String(kKeyPressControl));
+  auto* entry = client_->findChild<widgets::KeyPressEdit*>(QLatin1String(kKeyPressControl));
   if (!entry) throw std::logic_error(std::string("no key-press box ") + kKeyPressControl);
   TObject* sender = SenderOf(entry);
   entry->SetKeyPressHandler([this, &form, sender](char& key) {
@@ -219,9 +218,9 @@ void Form1Window::Bind(TForm1& form) {
 void Form1Window::setVisible(bool visible) {
   if (visible) {
     placement_.BeforeShow(*this);
-    platform::SetX11Class(*this, kWindowClass, kWindowClass);
-    platform::SetX11DesktopEntry(*this);
-    if (!app_.Title().empty()) platform::SetX11IconName(*this, app_.Title());
+    widgets::SetX11Class(*this, kWindowClass, kWindowClass);
+    widgets::SetX11DesktopEntry(*this);
+    if (!app_.Title().empty()) widgets::SetX11IconName(*this, app_.Title());
   }
   QWidget::setVisible(visible);
 }

@@ -11,19 +11,21 @@
 #include "window/qt/form1_ops.h"
 #include "window/tform1.h"
 
-namespace platform {
+namespace shell {
 class TApplication;
+}  // namespace shell
+namespace widgets {
 class Edit;
 class Label;
 class SpeedButton;
-}  // namespace platform
+}  // namespace widgets
 
 class Form1Window : public QWidget {
   Q_OBJECT
 
  public:
   // Builds the window with all its controls and their initial values, still hidden.
-  explicit Form1Window(platform::TApplication& app, QWidget* parent = nullptr);
+  explicit Form1Window(shell::TApplication& app, QWidget* parent = nullptr);
   ~Form1Window() override;
 
   // Binds the event table to the handlers of `form`; every handler runs through the
@@ -49,13 +51,13 @@ class Form1Window : public QWidget {
   TObject* SenderOf(QWidget* control);
 
   // The controls that the window operations reach, by their id.
-  platform::Edit& EditOf(EditId id) { return *ops_.controls().edits[static_cast<std::size_t>(id)]; }
-  platform::Label& LabelOf(LabelId id) { return *ops_.controls().labels[static_cast<std::size_t>(id)]; }
-  platform::SpeedButton& SpeedButtonOf(SpeedButtonId id) {
+  widgets::Edit& EditOf(EditId id) { return *ops_.controls().edits[static_cast<std::size_t>(id)]; }
+  widgets::Label& LabelOf(LabelId id) { return *ops_.controls().labels[static_cast<std::size_t>(id)]; }
+  widgets::SpeedButton& SpeedButtonOf(SpeedButtonId id) {
     return *ops_.controls().speed_buttons[static_cast<std::size_t>(id)];
   }
 
-  platform::TApplication& app_;
+  shell::TApplication& app_;
   QWidget* client_ = nullptr;
   // The operations, and the controls by their ids, filled from the name tables, whose order
   // the build checks.
@@ -64,6 +66,6 @@ class Form1Window : public QWidget {
   TForm1* form_ = nullptr;
   // The objects handed to the handlers as the sender of each control's events.
   std::map<QWidget*, std::unique_ptr<TObject>> senders_;
-  platform::FirstShowPlacement placement_{kClientSize};
+  widgets::FirstShowPlacement placement_{kClientSize};
   bool activated_ = false;  // the first activation has happened
 };
