@@ -22,13 +22,13 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
+#include "support/case_name.h"
+#include "support/dec_symbol_guard.h"
+#include "support/fake_window.h"
 #include "regional/nls.h"
 #include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
-#include "support.h"
+#include "support/support.h"
 
 extern char** environ;
 

@@ -33,7 +33,7 @@
 
 #include "base/exceptions.h"
 #include "base/posix.h"
-#include "case_name.h"
+#include "support/case_name.h"
 
 extern char** environ;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
+#include "support/case_name.h"
+#include "support/dec_symbol_guard.h"
+#include "support/fake_window.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The symbol display ("Read" and the first activation) and the three selection buttons.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
-#include "support.h"
+#include "support/case_name.h"
+#include "support/dec_symbol_guard.h"
+#include "support/fake_window.h"
+#include "support/support.h"
 
 namespace {
 
