@@ -81,7 +81,7 @@ class FakeWindow : public WindowOps {
 class FakeForm {
  public:
   explicit FakeForm(char symbol = DecSymbol) : symbol_(symbol) {}
-  // Another decimal symbol for the rest of the test; the first one's owner is put back all the same.
+  // Another decimal symbol from here on; the one from before the object is put back all the same.
   static void SetSymbol(char symbol) { DecSymbol = symbol; }
 
  private:

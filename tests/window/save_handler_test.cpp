@@ -21,7 +21,7 @@ class SaveHandler : public HandlerTest {
 };
 
 TEST_F(SaveHandler, RefusesTheDecimalSymbolSemicolon) {
-  DecSymbolGuard symbol('.');
+  SetSymbol('.');
   window.texts[EditId::Edit5] = ";";
   window.Click(form, SpeedButtonId::User);
   for (const char key : std::string("1;5")) window.Type(form, key);
