@@ -11,7 +11,7 @@
 
 #include "base/exceptions.h"
 #include "numbers/numbers.h"
-#include "support.h"
+#include "support/support.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "case_name.h"
 #include "safefile/safefile.h"
-#include "support.h"
-#include "temp_folder.h"
+#include "support/case_name.h"
+#include "support/support.h"
+#include "support/temp_folder.h"
 
 namespace {
 

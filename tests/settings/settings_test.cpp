@@ -22,29 +22,19 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
 #include "regional/nls.h"
 #include "regional/settings_watch.h"
 #include "settings/dec_symbol.h"
-#include "support.h"
+#include "support/case_name.h"
+#include "support/fake_window.h"
+#include "support/support.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path MakeTempDir(const char* tag) {
-  std::string templ = (fs::temp_directory_path() / (std::string("tarvik-") + tag + "-XXXXXX")).string();
-  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return templ;
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 // Builds locales whose decimal point the installed ones do not offer, into a LOCPATH folder.
 class BuiltLocales {
@@ -55,7 +45,7 @@ class BuiltLocales {
   }
 
  private:
-  BuiltLocales() : dir_(MakeTempDir("locales")) {
+  BuiltLocales() {
     Build("semi_XX.UTF-8", "\"<U003B>\"");
     Build("eacute_XX.UTF-8", "\"<U00E9>\"");
     Build("empty_XX.UTF-8", "\"\"");  // localedef complains but writes it with -c
@@ -63,11 +53,7 @@ class BuiltLocales {
     // decimal point into two commas, which keeps every offset in the file.
     Build("double_XX.UTF-8", "\"<U00E9>\"");
     const fs::path numeric = dir_ / "double_XX.UTF-8" / "LC_NUMERIC";
-    std::string bytes;
-    {
-      std::ifstream in(numeric, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = ReadFile(numeric);
     const auto at = bytes.find("\xC3\xA9");
     if (at == std::string::npos) throw std::runtime_error("no decimal point to patch");
     bytes[at] = ',';
@@ -75,8 +61,6 @@ class BuiltLocales {
     fs::remove(numeric);  // localedef hard-links equal category files across locales
     WriteFile(numeric, bytes);
   }
-
-  ~BuiltLocales() { fs::remove_all(dir_); }
 
   void Build(const std::string& name, const std::string& decimal) {
     const fs::path src = dir_ / (name + ".src");
@@ -92,7 +76,8 @@ class BuiltLocales {
     if (!fs::exists(dir_ / name / "LC_NUMERIC")) throw std::runtime_error("localedef failed for " + name);
   }
 
-  fs::path dir_;
+  TempFolder folder_{"locales"};
+  fs::path dir_ = folder_.path();
 };
 
 struct LocaleCase {
@@ -180,14 +165,14 @@ class StartupLoad : public ::testing::TestWithParam<StartCase> {};
 // which may differ.
 TEST_P(StartupLoad, EnvironmentAtStartUserDefaultOnRefresh) {
   const StartCase c = GetParam();
-  const fs::path cfg = MakeTempDir("cfg");
+  const TempFolder folder("cfg");
+  const fs::path cfg = folder.path();
   if (c.locale_conf != nullptr) WriteFile(cfg / "locale.conf", c.locale_conf);
   std::vector<std::string> env = c.env;
   env.push_back("XDG_CONFIG_HOME=" + cfg.string());
   Probe probe(env, "refresh");
   EXPECT_EQ(probe.Line(), std::string("start ") + c.start);
   EXPECT_EQ(probe.Line(), std::string("refresh ") + c.refresh);
-  fs::remove_all(cfg);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A FIFO in place of locale.conf neither blocks the refresh nor counts as a setting.
 TEST(StartupLoadFifo, ALocaleConfThatIsNoFileIsPassedOver) {
-  const fs::path cfg = MakeTempDir("fifo");
+  const TempFolder folder("fifo");
+  const fs::path cfg = folder.path();
   ASSERT_EQ(mkfifo((cfg / "locale.conf").c_str(), 0600), 0);
   Probe probe({"LC_ALL=de_DE.UTF-8", "XDG_CONFIG_HOME=" + cfg.string()}, "refresh");
   EXPECT_EQ(probe.Line(), "start 2C");
   EXPECT_EQ(probe.Line(), "refresh 2C");
-  fs::remove_all(cfg);
 }
 
 // What stands at $XDG_CONFIG_HOME/plasma-localerc.
@@ -253,7 +238,8 @@ class UserDefaultSources : public ::testing::TestWithParam<SourceCase> {};
 // the case that uses dconf without any bus. Every case is silent.
 TEST_P(UserDefaultSources, FirstSourceThatNamesALocaleWins) {
   const SourceCase c = GetParam();
-  const fs::path root = MakeTempDir("sources");
+  const TempFolder folder("sources");
+  const fs::path root = folder.path();
   const fs::path cfg = root / "config";
   fs::create_directories(cfg);
   fs::create_directories(root / "runtime");
@@ -305,7 +291,6 @@ TEST_P(UserDefaultSources, FirstSourceThatNamesALocaleWins) {
   EXPECT_EQ(probe.Line(), std::string("user-default ") + c.user_default);
   EXPECT_EQ(probe.Line(), std::string("refresh ") + c.symbol);
   EXPECT_EQ(probe.ErrorOutputAtExit(), "");
-  fs::remove_all(root);
 }
 
 constexpr const char* kConf = "LC_NUMERIC=en_GB.UTF-8\n";
@@ -376,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
 // in-place write, an editor's replace by rename, a removal and a re-creation, also when the
 // configuration folder did not exist at start.
 TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
-  const fs::path root = MakeTempDir("watch");
+  const TempFolder folder("watch");
+  const fs::path root = folder.path();
   const fs::path cfg = root / "home" / ".config";  // does not exist yet
   const fs::path conf = cfg / "locale.conf";
   Probe probe({"LC_ALL=de_DE.UTF-8", "XDG_CONFIG_HOME=" + cfg.string()}, "watch");
@@ -413,7 +399,6 @@ TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
 
   kill(probe.pid(), SIGHUP);  // nothing changed, but the refresh runs all the same
   EXPECT_EQ(probe.Line(), "refresh 2E") << "SIGHUP";
-  fs::remove_all(root);
 }
 
 // The toolkit's application object and the SIGHUP pipe for the in-process tests.
@@ -429,7 +414,8 @@ void StartEventLoopOnce() {
 // once, from the event loop, not from where they were noticed.
 TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
   StartEventLoopOnce();
-  const fs::path cfg = MakeTempDir("burst");
+  const TempFolder folder("burst");
+  const fs::path cfg = folder.path();
   int runs = 0;
   regional::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
   WriteFile(cfg / "locale.conf", "LC_NUMERIC=de_DE.UTF-8\n");
@@ -444,7 +430,6 @@ TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
   while (std::chrono::steady_clock::now() < settle)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(runs, 1);
-  fs::remove_all(cfg);
 }
 
 // In this process: a broadcast replaces the user's selection whatever changed, and leaves
@@ -452,12 +437,13 @@ TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
 TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
   StartEventLoopOnce();
 
-  const fs::path cfg = MakeTempDir("inproc");
+  const TempFolder folder("inproc");
+  const fs::path cfg = folder.path();
   EnvGuard env("XDG_CONFIG_HOME", cfg.string());
   env.Set("LC_ALL", "en_US.UTF-8");
-  DecSymbolGuard guard(',');
-  FakeWindow w;
-  TForm1 form(w);
+  FakeForm handlers(',');
+  FakeWindow& w = handlers.window;
+  TForm1& form = handlers.form;
   w.Click(form, SpeedButtonId::comma);
   form.ReadDecSymbolClick(nullptr);
 
@@ -486,8 +472,6 @@ TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
   wait_for_refresh(before + 1);
   EXPECT_EQ(refreshes, before + 1);
   EXPECT_EQ(DecSymbol, '.');
-
-  fs::remove_all(cfg);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "base/posix.h"
 #include "shell/bus_hello.h"
+#include "support/support.h"
+#include "support/temp_folder.h"
 
 using shell::BusAnswer;
 using namespace std::chrono_literals;
@@ -57,43 +59,6 @@ class BusDaemon {
   pid_t pid_ = -1;
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bus-hello.XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The environment as it was, put back at the end of a test.
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) value_ = value;
-  }
-  ~EnvGuard() {
-    if (value_) {
-      setenv(name_, value_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
-
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "(unset)";
@@ -102,12 +67,12 @@ std::string Env(const char* name) {
 }  // namespace
 
 TEST(BusHello, TellsAnAnsweringBusFromASilentOneWithinItsTime) {
-  TempFolder folder;
-  BusDaemon bus(folder.Path());
+  const TempFolder folder("bus-hello");
+  BusDaemon bus(folder.path());
   ASSERT_EQ(shell::HelloBus(bus.Address(), 1s), BusAnswer::kAnswers) << "dbus-daemon (package dbus)";
 
   // A socket that takes connections into its queue and never answers: a hung daemon.
-  const std::string hung_path = folder.Path() + "/hung";
+  const std::string hung_path = folder.path() + "/hung";
   const base::UniqueFd hung(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -121,10 +86,10 @@ TEST(BusHello, TellsAnAnsweringBusFromASilentOneWithinItsTime) {
     BusAnswer answer;
   } cases[] = {
       {"a hung daemon", "unix:path=" + hung_path, BusAnswer::kSilent},
-      {"nothing at the place", "unix:path=" + folder.Path() + "/none", BusAnswer::kAbsent},
-      {"the first place that connects serves", "unix:path=" + folder.Path() + "/none;" + bus.Address(),
+      {"nothing at the place", "unix:path=" + folder.path() + "/none", BusAnswer::kAbsent},
+      {"the first place that connects serves", "unix:path=" + folder.path() + "/none;" + bus.Address(),
        BusAnswer::kAnswers},
-      {"an escaped path", "unix:path=" + folder.Path() + "/%62us,guid=0123", BusAnswer::kAnswers},
+      {"an escaped path", "unix:path=" + folder.path() + "/%62us,guid=0123", BusAnswer::kAnswers},
       {"a transport left to the libraries", "tcp:host=localhost,port=1", BusAnswer::kUnknown},
       {"the address of no bus", shell::kNoBusAddress, BusAnswer::kAbsent},
   };
@@ -143,12 +108,12 @@ TEST(BusHello, TellsAnAnsweringBusFromASilentOneWithinItsTime) {
 }
 
 TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
-  EnvGuard session("DBUS_SESSION_BUS_ADDRESS");
-  EnvGuard a11y("AT_SPI_BUS_ADDRESS");
-  EnvGuard bridge("NO_AT_BRIDGE");
-  EnvGuard runtime("XDG_RUNTIME_DIR");
-  TempFolder folder;
-  BusDaemon bus(folder.Path());
+  EnvGuard env;
+  for (const char* name :
+       {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE", "XDG_RUNTIME_DIR"})
+    env.Keep(name);
+  const TempFolder folder("bus-hello");
+  BusDaemon bus(folder.path());
   unsetenv("NO_AT_BRIDGE");
 
   // Both buses answer: nothing changes.
@@ -170,7 +135,7 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   // is weighed; a missing one is left for them to find missing.
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("AT_SPI_BUS_ADDRESS");
-  setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
   shell::PassOverSilentBuses(300ms);
   EXPECT_EQ(Env("DBUS_SESSION_BUS_ADDRESS"), shell::kNoBusAddress);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");

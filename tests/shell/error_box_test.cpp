@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "box_watch.h"
 #include "regional/settings_watch.h"
 #include "shell/application.h"
 #include "shell/window_room.h"
+#include "support/box_watch.h"
 #include "text/qtext.h"
 
 using shell::Application;

@@ -7,25 +7,17 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <string>
 
 #include "shell/application.h"
 #include "shell/help_window.h"
+#include "support/temp_folder.h"
 
 using shell::Application;
 using shell::FindHelpTopic;
 using testing::HasSubstr;
 
 namespace {
-
-std::string WriteFile(const QTemporaryDir& dir, const char* name, const std::string& text) {
-  const QString path = dir.filePath(QString::fromUtf8(name));
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  return path.toStdString();
-}
 
 bool AnyMessageBoxOpen() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -36,7 +28,7 @@ bool AnyMessageBoxOpen() {
 class HelpRequest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
+    ASSERT_FALSE(dir_.path().empty());
     Application->HelpQuit();
   }
   void TearDown() override { Application->HelpQuit(); }
@@ -49,7 +41,7 @@ class HelpRequest : public testing::Test {
     return taken;
   }
 
-  QTemporaryDir dir_;
+  TempFolder dir_{"help"};
 };
 
 }  // namespace
@@ -128,9 +120,10 @@ TEST_F(HelpRequest, InfoShowsTopic100OfTheShippedHelpFileInAModelessWindow) {
 }
 
 TEST_F(HelpRequest, AMissingFileOrTopicIsReportedInsideTheHelpWindow) {
-  const std::string other_topics = WriteFile(dir_, "OTHER.HLP", "@topic 101 Not it\ntext\n");
-  const std::string missing = dir_.filePath(QStringLiteral("MISSING.HLP")).toStdString();
-  const std::string folder = dir_.path().toStdString();
+  const std::string other_topics = dir_.File("OTHER.HLP");
+  WriteFile(other_topics, "@topic 101 Not it\ntext\n");
+  const std::string missing = dir_.File("MISSING.HLP");
+  const std::string folder = dir_.path();
   struct Case {
     std::string help_file;
     std::string report;
@@ -151,9 +144,10 @@ TEST_F(HelpRequest, AMissingFileOrTopicIsReportedInsideTheHelpWindow) {
 }
 
 TEST_F(HelpRequest, TheFileIsReadAfreshOnEveryRequest) {
-  const std::string path = WriteFile(dir_, "TARVIK.HLP", "@topic 100 First\nold text\n");
+  const std::string path = dir_.File("TARVIK.HLP");
+  WriteFile(path, "@topic 100 First\nold text\n");
   Request(path, 100);
-  WriteFile(dir_, "TARVIK.HLP", "@topic 100 Second\nnew text\n");
+  WriteFile(path, "@topic 100 Second\nnew text\n");
   Request(path, 100);
   EXPECT_EQ(Application->Help()->Heading(), "Second");
   EXPECT_EQ(Application->Help()->Body(), "new text");

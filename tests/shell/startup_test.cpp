@@ -12,10 +12,10 @@
 #include <stdexcept>
 
 #include "base/exceptions.h"
-#include "box_watch.h"
 #include "shell/application.h"
 #include "shell/help_window.h"
 #include "shell/startup.h"
+#include "support/box_watch.h"
 
 using shell::Application;
 

@@ -1,5 +1,5 @@
-// Tests of files on disk: a fresh temporary folder as the current folder for each test, and
-// small readers and writers of real files.
+// Tests of files on disk: temporary folders (as the current folder or not), and small
+// readers and writers of real files. The one place for these: every test folder uses them.
 #pragma once
 
 #include <dirent.h>
@@ -56,26 +56,19 @@ inline mode_t ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// A fresh temporary folder as the current folder, for as long as the object lives; then the
-// previous current folder again, and the folder removed with all it holds.
+// A fresh temporary folder, <temp>/tarvik-<tag>-XXXXXX, removed with all it holds when the
+// object goes (the folder itself made writable first, for the tests that take that away).
 class TempFolder {
  public:
-  TempFolder() {
-    old_cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_GE(old_cwd_, 0);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvik-file-XXXXXX").string();
+  explicit TempFolder(const std::string& tag = "test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("tarvik-" + tag + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp";
+      ADD_FAILURE() << "mkdtemp " << pattern;
       return;
     }
     dir_ = pattern;
-    EXPECT_EQ(::chdir(dir_.c_str()), 0);
   }
   ~TempFolder() {
-    if (old_cwd_ >= 0) {
-      EXPECT_EQ(::fchdir(old_cwd_), 0);
-      ::close(old_cwd_);
-    }
     if (dir_.empty()) return;
     std::error_code ec;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
@@ -86,15 +79,40 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return dir_; }
+  // The path of an entry of the folder.
+  std::string File(const std::string& name) const { return dir_ + "/" + name; }
 
  private:
   std::string dir_;
+};
+
+// A fresh temporary folder as the current folder, for as long as the object lives; then the
+// previous current folder again, and the folder removed.
+class TempWorkFolder : public TempFolder {
+ public:
+  TempWorkFolder() : TempFolder("file") {
+    old_cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(old_cwd_, 0);
+    if (!path().empty()) {
+      EXPECT_EQ(::chdir(path().c_str()), 0);
+    }
+  }
+  ~TempWorkFolder() {
+    if (old_cwd_ >= 0) {
+      EXPECT_EQ(::fchdir(old_cwd_), 0);
+      ::close(old_cwd_);
+    }
+  }
+  TempWorkFolder(const TempWorkFolder&) = delete;
+  TempWorkFolder& operator=(const TempWorkFolder&) = delete;
+
+ private:
   int old_cwd_ = -1;
 };
 
 // Every test runs in a fresh temporary folder as its current folder, and leaves it again.
 class TempFolderTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  TempWorkFolder folder_;
   const std::string dir_ = folder_.path();
 };

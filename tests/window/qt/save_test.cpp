@@ -5,10 +5,10 @@
 #include <string>
 
 #include "datafile/datafile.h"
-#include "dec_symbol_guard.h"
 #include "settings/dec_symbol.h"
-#include "shell/box_watch.h"
-#include "temp_folder.h"
+#include "support/box_watch.h"
+#include "support/dec_symbol_guard.h"
+#include "support/temp_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -18,7 +18,7 @@ using SaveButton = WindowTest;
 // With ';' as the decimal symbol the entry takes "1;5", which the file's own rule would
 // read as a comment: Save says so in the error box and leaves the file as it was.
 TEST_F(SaveButton, RefusesAnEntryThatWouldReadBackAsAComment) {
-  const TempFolder folder;
+  const TempWorkFolder folder;
   const std::string old = "; my notes\r\n7 , 7\r\n";
   WriteFile(datafile::kFileName, old);
   const DecSymbolGuard symbol('.');

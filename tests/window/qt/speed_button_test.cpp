@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <vector>
 
-#include "dec_symbol_guard.h"
+#include "support/dec_symbol_guard.h"
 #include "widgets/classic_look.h"
 #include "widgets/speed_button.h"
 #include "window_fixture.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
+#include "support/case_name.h"
+#include "support/fake_window.h"
+#include "support/support.h"
 
 namespace {
 
@@ -37,42 +37,31 @@ SumCase Twice(char symbol, const char* text, Outcome outcome, const char* result
   return {symbol, text, text, outcome, result};
 }
 
-class Sum : public ::testing::TestWithParam<SumCase> {};
+class Sum : public HandlerTest, public ::testing::WithParamInterface<SumCase> {};
 
 TEST_P(Sum, ShowsSumOrFailsLeavingTheBoxes) {
   const SumCase c = GetParam();
-  DecSymbolGuard guard(c.symbol);
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit2] = c.edit2;
-  w.texts[EditId::Edit3] = c.edit3;
+  SetSymbol(c.symbol);
+  window.texts[EditId::Edit2] = c.edit2;
+  window.texts[EditId::Edit3] = c.edit3;
   switch (c.outcome) {
     case Outcome::Sum:
       form.Button4Click(nullptr);
-      EXPECT_EQ(w.texts[EditId::Edit4], c.text);
+      EXPECT_EQ(window.texts[EditId::Edit4], c.text);
       break;
     case Outcome::Refused:
-      try {
-        form.Button4Click(nullptr);
-        ADD_FAILURE() << "no error";
-      } catch (const base::EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'" + std::string(c.text) + "' is not a valid floating point value");
-      }
+      EXPECT_THROWS_MESSAGE(base::EConvertError, form.Button4Click(nullptr),
+                            "'" + std::string(c.text) + "' is not a valid floating point value");
       break;
     case Outcome::Overflow:
-      try {
-        form.Button4Click(nullptr);
-        ADD_FAILURE() << "no error";
-      } catch (const base::EOverflow& e) {
-        EXPECT_EQ(e.Message(), "Floating point overflow");
-      }
+      EXPECT_THROWS_MESSAGE(base::EOverflow, form.Button4Click(nullptr), "Floating point overflow");
       break;
   }
   if (c.outcome != Outcome::Sum) {
-    EXPECT_EQ(w.texts[EditId::Edit4], "SUM");
+    EXPECT_EQ(window.texts[EditId::Edit4], "SUM");
   }
-  EXPECT_EQ(w.texts[EditId::Edit2], c.edit2);
-  EXPECT_EQ(w.texts[EditId::Edit3], c.edit3);
+  EXPECT_EQ(window.texts[EditId::Edit2], c.edit2);
+  EXPECT_EQ(window.texts[EditId::Edit3], c.edit3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dec_symbol_guard.h"
+#include "support/dec_symbol_guard.h"
 #include "widgets/edit.h"
 #include "window_fixture.h"
 

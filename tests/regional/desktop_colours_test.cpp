@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "regional/desktop_colours.h"
+#include "support/support.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using regional::ColourPair;
@@ -126,34 +128,18 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
 class RunningDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/tarvik-colours-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    Save("XDG_CONFIG_HOME");
-    Save("XDG_CURRENT_DESKTOP");
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(dir_);
-  }
-  void Save(const char* name) {
-    const char* value = getenv(name);
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    env_.Keep("XDG_CURRENT_DESKTOP");
+    env_.Set("XDG_CONFIG_HOME", dir_.string());
   }
   fs::path Kdeglobals() const { return dir_ / "kdeglobals"; }
 
-  fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  TempFolder folder_{"colours"};
+  fs::path dir_ = folder_.path();
+  EnvGuard env_;
 };
 
 TEST_F(RunningDesktop, KdeReadsKdeglobalsOthersNothing) {
-  std::ofstream(Kdeglobals()) << kBreezeDark;
+  WriteFile(Kdeglobals(), kBreezeDark);
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
   EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Kde);
   EXPECT_EQ(regional::DesktopColourFiles(), std::vector<std::string>{Kdeglobals().string()});

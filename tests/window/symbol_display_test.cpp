@@ -1,10 +1,10 @@
 // The symbol display ("Read" and the first activation) and the three selection buttons.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
-#include "support.h"
+#include "support/case_name.h"
+#include "support/dec_symbol_guard.h"
+#include "support/fake_window.h"
+#include "support/support.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class SymbolDisplay : public HandlerTest, public ::testing::WithParamInterface<D
 
 TEST_P(SymbolDisplay, ShowsSymbolVerdictAndPressedButton) {
   const DisplayCase c = GetParam();
-  DecSymbolGuard guard(c.symbol);
+  SetSymbol(c.symbol);
   window.texts[EditId::Edit5] = "keep";
   form.ReadDecSymbolClick(nullptr);
   EXPECT_EQ(window.captions[LabelId::Label3], std::string(1, c.symbol));
@@ -70,7 +70,7 @@ class UserSelection : public HandlerTest, public ::testing::WithParamInterface<U
 
 TEST_P(UserSelection, AppendsThreeBlanksAndTakesFirstCharacter) {
   const UserCase c = GetParam();
-  DecSymbolGuard guard(',');
+  SetSymbol(',');
   window.texts[EditId::Edit5] = c.edit5_before;
   window.Click(form, SpeedButtonId::User);
   EXPECT_EQ(window.texts[EditId::Edit5], c.edit5_after);
@@ -84,49 +84,45 @@ INSTANTIATE_TEST_SUITE_P(Values, UserSelection,
                                            UserCase{".", ".   ", '.'}, UserCase{"7", "7   ", '7'}),
                          ReadableName{});
 
-TEST(SymbolSelection, SelectionShowsOnlyAfterRead) {
-  DecSymbolGuard guard(',');
-  FakeWindow w;
-  TForm1 form(w);
+using SymbolSelection = HandlerTest;
+
+TEST_F(SymbolSelection, SelectionShowsOnlyAfterRead) {
+  SetSymbol(',');
   form.ReadDecSymbolClick(nullptr);
-  w.Click(form, SpeedButtonId::point);
+  window.Click(form, SpeedButtonId::point);
   EXPECT_EQ(DecSymbol, '.');
-  EXPECT_EQ(w.captions[LabelId::Label3], ",") << "the label waits for Read";
-  EXPECT_EQ(w.captions[LabelId::Label4], "NOT run GORVA.");
+  EXPECT_EQ(window.captions[LabelId::Label3], ",") << "the label waits for Read";
+  EXPECT_EQ(window.captions[LabelId::Label4], "NOT run GORVA.");
   form.ReadDecSymbolClick(nullptr);
-  EXPECT_EQ(w.captions[LabelId::Label3], ".");
-  EXPECT_EQ(w.captions[LabelId::Label4], "run GORVA.");
+  EXPECT_EQ(window.captions[LabelId::Label3], ".");
+  EXPECT_EQ(window.captions[LabelId::Label4], "run GORVA.");
 
-  w.Click(form, SpeedButtonId::comma);
+  window.Click(form, SpeedButtonId::comma);
   EXPECT_EQ(DecSymbol, ',');
-  w.Click(form, SpeedButtonId::comma);  // clicking the pressed button runs it again
+  window.Click(form, SpeedButtonId::comma);  // clicking the pressed button runs it again
   EXPECT_EQ(DecSymbol, ',');
-  EXPECT_EQ(w.down, SpeedButtonId::comma);
+  EXPECT_EQ(window.down, SpeedButtonId::comma);
 }
 
-TEST(SymbolSelection, UserThenReadShowsLetterAndRewritesEdit5) {
-  DecSymbolGuard guard('.');
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit5] = "ab";
-  w.Click(form, SpeedButtonId::User);
+TEST_F(SymbolSelection, UserThenReadShowsLetterAndRewritesEdit5) {
+  SetSymbol('.');
+  window.texts[EditId::Edit5] = "ab";
+  window.Click(form, SpeedButtonId::User);
   form.ReadDecSymbolClick(nullptr);
-  EXPECT_EQ(w.captions[LabelId::Label3], "a");
-  EXPECT_EQ(w.captions[LabelId::Label4], "NOT run GORVA.");
-  EXPECT_EQ(w.texts[EditId::Edit5], "a");
+  EXPECT_EQ(window.captions[LabelId::Label3], "a");
+  EXPECT_EQ(window.captions[LabelId::Label4], "NOT run GORVA.");
+  EXPECT_EQ(window.texts[EditId::Edit5], "a");
 }
 
-TEST(SymbolSelection, UserPointThenReadPressesPointAndKeepsEdit5) {
-  DecSymbolGuard guard(',');
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit5] = ".";
-  w.Click(form, SpeedButtonId::User);
-  EXPECT_EQ(w.down, SpeedButtonId::User);
+TEST_F(SymbolSelection, UserPointThenReadPressesPointAndKeepsEdit5) {
+  SetSymbol(',');
+  window.texts[EditId::Edit5] = ".";
+  window.Click(form, SpeedButtonId::User);
+  EXPECT_EQ(window.down, SpeedButtonId::User);
   form.ReadDecSymbolClick(nullptr);
-  EXPECT_EQ(w.down, SpeedButtonId::point);
-  EXPECT_EQ(w.captions[LabelId::Label4], "run GORVA.");
-  EXPECT_EQ(w.texts[EditId::Edit5], ".   ");
+  EXPECT_EQ(window.down, SpeedButtonId::point);
+  EXPECT_EQ(window.captions[LabelId::Label4], "run GORVA.");
+  EXPECT_EQ(window.texts[EditId::Edit5], ".   ");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/edit_limit.h"
-#include "dec_symbol_guard.h"
+#include "support/dec_symbol_guard.h"
 #include "widgets/speed_button.h"
 #include "window_fixture.h"
 

@@ -7,7 +7,8 @@
 //   line as it comes or whole at its end;
 // - readable test names and printouts of table cases (case_name.h).
 //
-// The handlers' fixture over a window without a toolkit is fake_window.h.
+// Temporary folders and the readers and writers of files are temp_folder.h; the handlers'
+// fixture over a window without a toolkit is fake_window.h.
 #pragma once
 
 #include <fcntl.h>
@@ -33,7 +34,7 @@
 
 #include "base/exceptions.h"
 #include "base/posix.h"
-#include "case_name.h"
+#include "support/case_name.h"
 
 extern char** environ;
 
@@ -85,6 +86,8 @@ class EnvGuard {
     Save(name);
     ::unsetenv(name);
   }
+  // Only puts the variable back at the end, for a test that changes it itself.
+  void Keep(const char* name) { Save(name); }
 
  private:
   void Save(const char* name) {

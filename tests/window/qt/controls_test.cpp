@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/edit_limit.h"
-#include "dec_symbol_guard.h"
+#include "support/dec_symbol_guard.h"
 #include "widgets/edit.h"
 #include "widgets/label.h"
 #include "window_fixture.h"

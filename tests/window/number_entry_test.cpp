@@ -6,9 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "case_name.h"
-#include "dec_symbol_guard.h"
-#include "fake_window.h"
+#include "support/case_name.h"
+#include "support/fake_window.h"
 
 namespace {
 
@@ -30,24 +29,22 @@ struct KeyCase {
   }
 };
 
-class KeyFilter : public ::testing::TestWithParam<KeyCase> {};
+class KeyFilter : public HandlerTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyFilter, AdmitsOrDropsWithOneBeep) {
   const KeyCase c = GetParam();
-  DecSymbolGuard guard(c.symbol);
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit1] = c.text;
+  SetSymbol(c.symbol);
+  window.texts[EditId::Edit1] = c.text;
   char key = c.key;
   form.Edit1KeyPress(nullptr, key);
   if (c.accepted) {
     EXPECT_EQ(key, c.key) << "an admitted key goes on unchanged";
-    EXPECT_EQ(w.beeps, 0);
+    EXPECT_EQ(window.beeps, 0);
   } else {
     EXPECT_EQ(key, '\0');
-    EXPECT_EQ(w.beeps, 1);
+    EXPECT_EQ(window.beeps, 1);
   }
-  EXPECT_EQ(w.texts[EditId::Edit1], c.text) << "the filter never writes the box";
+  EXPECT_EQ(window.texts[EditId::Edit1], c.text) << "the filter never writes the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyFilter,
@@ -67,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyFilter,
                          ReadableName{});
 
 TEST(KeyFilter, FollowsSymbolChangedBetweenKeys) {
-  DecSymbolGuard guard(',');
-  FakeWindow w;
-  TForm1 form(w);
+  FakeForm handlers(',');
+  FakeWindow& w = handlers.window;
+  TForm1& form = handlers.form;
   w.Type(form, '1');
   w.Type(form, ',');
   w.Click(form, SpeedButtonId::point);
@@ -89,17 +86,15 @@ struct ConvertCase {
   friend std::string CaseName(const ConvertCase& c) { return Words(c.entry) + "_with_" + Word(c.symbol); }
 };
 
-class PointForm : public ::testing::TestWithParam<ConvertCase> {};
+class PointForm : public HandlerTest, public ::testing::WithParamInterface<ConvertCase> {};
 
 TEST_P(PointForm, RewritesEntryWithExactlyOnePoint) {
   const ConvertCase c = GetParam();
-  DecSymbolGuard guard(c.symbol);
-  FakeWindow w;
-  TForm1 form(w);
-  w.texts[EditId::Edit1] = c.entry;
+  SetSymbol(c.symbol);
+  window.texts[EditId::Edit1] = c.entry;
   form.ConvertClick(nullptr);
-  EXPECT_EQ(w.texts[EditId::Edit1], c.result);
-  EXPECT_EQ(w.beeps, 0);
+  EXPECT_EQ(window.texts[EditId::Edit1], c.result);
+  EXPECT_EQ(window.beeps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,8 +120,9 @@ namespace {
 // The verdict and the number of beeps.
 std::pair<bool, int> OfferedKeyByKey(const std::string& head, const std::string& replaced,
                                      const std::string& tail, const std::string& inserted) {
-  FakeWindow w;
-  TForm1 form(w);
+  FakeForm handlers;
+  FakeWindow& w = handlers.window;
+  TForm1& form = handlers.form;
   std::string typed;
   for (std::size_t i = 0; i < inserted.size(); ++i) {
     w.texts[EditId::Edit1] = i == 0 ? head + replaced + tail : head + typed + tail;
@@ -166,8 +162,9 @@ TEST(Edit1Insertion, WeighsInOnePassAsKeyByKeyWould) {
       for (const auto& replaced : selections)
         for (const auto& tail : short_texts)
           for (const auto& inserted : insertions) {
-            FakeWindow w;
-            TForm1 form(w);
+            FakeForm handlers;
+            FakeWindow& w = handlers.window;
+            TForm1& form = handlers.form;
             const bool admitted = form.Edit1Admits(head, replaced, tail, inserted);
             const auto expected = OfferedKeyByKey(head, replaced, tail, inserted);
             ASSERT_EQ(std::make_pair(admitted, w.beeps), expected)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dec_symbol_guard.h"
+#include "support/dec_symbol_guard.h"
 #include "widgets/classic_look.h"
 #include "widgets/group_box.h"
 #include "widgets/label.h"

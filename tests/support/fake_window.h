@@ -1,7 +1,8 @@
 // The handlers' fixture: a window without a toolkit (the window fields as plain values, the
 // speed-button group rules of the class library, and a record of beeps, closes and help
-// requests), and HandlerTest, the main window's handlers over it. The generic helpers
-// are support.h.
+// requests), and the main window's handlers over it under a decimal symbol of the test's
+// choosing: FakeForm as an object, HandlerTest as the fixture. The generic helpers are
+// support.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dec_symbol_guard.h"
 #include "window/form_fields.h"
 #include "window/tform1.h"
 
@@ -74,9 +76,21 @@ class FakeWindow : public WindowOps {
   std::vector<int> help_requests;
 };
 
-// The main window's handlers over the fake window.
-class HandlerTest : public ::testing::Test {
- protected:
+// The main window's handlers over the fake window. The decimal symbol is the given one (the
+// current one when none is given) and is put back as it was when the object goes.
+class FakeForm {
+ public:
+  explicit FakeForm(char symbol = DecSymbol) : symbol_(symbol) {}
+  // Another decimal symbol from here on; the one from before the object is put back all the same.
+  static void SetSymbol(char symbol) { DecSymbol = symbol; }
+
+ private:
+  DecSymbolGuard symbol_;
+
+ public:
   FakeWindow window;
   TForm1 form{window};
 };
+
+// The handlers' fixture: every test over a fresh fake window and form.
+class HandlerTest : public ::testing::Test, public FakeForm {};
