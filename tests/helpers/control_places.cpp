@@ -23,8 +23,8 @@ void PrintPlaces(bool labels) {
         top += parent.top;
       }
     }
-    std::printf("%s|%d %d %d %d\n", def.accessible_name != nullptr ? def.accessible_name : def.text, left, top,
-                def.width, def.height);
+    std::printf("%s|%d %d %d %d\n", def.accessible_name != nullptr ? def.accessible_name : def.text, left,
+                top, def.width, def.height);
   }
 }
 
