@@ -11,15 +11,7 @@
 #include "window/qt/form1_ops.h"
 #include "window/tform1.h"
 
-namespace shell {
-class TApplication;
-}  // namespace shell
-namespace widgets {
-class Edit;
-class Label;
-class SpeedButton;
-}  // namespace widgets
-
+// The controls and the application are declared with the window operations (form1_ops.h).
 class Form1Window : public QWidget {
   Q_OBJECT
 
