@@ -12,15 +12,23 @@
 
 namespace shell {
 
-QMargins ExpectedFrame(QWidget& window) {
-  // The window manager's own word first: the toolkit's idea of the frame of a window that
-  // is not framed yet may be anything.
-  if (const auto announced = widgets::RequestX11FrameExtents(window)) return *announced;
+namespace {
+
+// A title bar and thin borders, where nobody tells the frame.
+QMargins GuessedFrame(QWidget& window) {
   const QMargins known = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
   if (!known.isNull()) return known;
   const int border = 4;
   const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border;
   return {border, title, border, border};
+}
+
+}  // namespace
+
+QMargins ExpectedFrame(QWidget& window) {
+  // The window manager's own word first: the toolkit's idea of the frame of a window that
+  // is not framed yet may be anything.
+  return widgets::RequestX11FrameExtents(window).value_or(GuessedFrame(window));
 }
 
 QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
@@ -32,9 +40,10 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
 }
 
 void WorkAreaPlacement::Place(QWidget& window) {
-  assumed_ = ExpectedFrame(window);
+  announced_ = widgets::RequestX11FrameExtents(window);
+  assumed_ = announced_.value_or(GuessedFrame(window));
   pending_ = true;
-  unframed_events_ = 0;
+  waited_ = false;
   corrections_ = 0;
   framed_ = false;
   since_place_.start();
@@ -61,7 +70,7 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
   if (!pending_ || !window.isVisible()) return;
   // A window manager may still move a window a moment after it framed it (KWin through
   // Xwayland does, by the difference of its frames); later moves are the user's.
-  if (framed_ && since_place_.hasExpired(kSettleMs)) {
+  if (framed_ && since_place_.hasExpired(kSettleMs) && !frame_wait_.Active()) {
     pending_ = false;
     return;
   }
@@ -78,16 +87,26 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
   // one that the toolkit has learnt. A window that is active and has none has no frame.
   QMargins real;
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    // A window manager may set the property a moment after the window is mapped and
-    // activated; one that frames nothing never sets it, and the window is left after a
-    // while of events.
     const auto set = widgets::X11FrameExtents(window);
-    if (!set && ++unframed_events_ < kUnframedEventsMax) return;
-    real = set.value_or(QMargins());
+    if (!waited_ && (!set || set == announced_)) {
+      // A window manager may set the extents, or replace its estimate, a moment after the
+      // window is mapped and activated, with no event after them; they are waited for. One
+      // that frames nothing never sets them, and the window is taken to have no frame.
+      waited_ = true;
+      frame_wait_.Start(window, announced_, [this, &window](std::optional<QMargins> got) {
+        if (pending_ && window.isVisible()) Correct(window, got.value_or(QMargins()));
+      });
+    }
+    if (!set) return;
+    real = *set;
   } else if (window.windowHandle()) {
     real = window.windowHandle()->frameMargins();
     if (real.isNull() && event.type() != QEvent::WindowActivate) return;
   }
+  Correct(window, real);
+}
+
+void WorkAreaPlacement::Correct(QWidget& window, QMargins real) {
   framed_ = true;
   // Placed again where the frame differs from the one assumed, or where the window manager
   // put the window elsewhere; a few times at most, so that one that insists has its way.

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <optional>
+
+#include "widgets/x11_window.h"
 
 class QEvent;
 class QWidget;
@@ -42,13 +45,17 @@ class WorkAreaPlacement {
  private:
   QPoint Target(const QWidget& window, QMargins frame) const;
   void PlaceFor(QWidget& window, QMargins frame) const;
+  // Places the window again for the frame `real` where that is not the one assumed, or
+  // where the window manager put the window elsewhere.
+  void Correct(QWidget& window, QMargins real);
 
   QPointer<const QWidget> main_window_;
   bool centre_over_main_;
-  QMargins assumed_;  // the frame that the last place was computed for
-  static constexpr int kUnframedEventsMax = 50;
-  bool pending_ = false;     // the window is still being placed
-  int unframed_events_ = 0;  // events seen meanwhile without the frame's extents (X11)
+  QMargins assumed_;                    // the frame that the last place was computed for
+  std::optional<QMargins> announced_;   // the window manager's estimate, where it gave one (X11)
+  bool pending_ = false;                // the window is still being placed
+  bool waited_ = false;                 // the wait for the real extents has begun (X11)
+  widgets::X11FrameWait frame_wait_;
   static constexpr int kCorrectionsMax = 3;
   static constexpr int kSettleMs = 1500;
   int corrections_ = 0;        // places made again since the real frame became known

@@ -55,7 +55,7 @@ std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
 }
 
 void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
-  if (!fit_pending_ || !window.isVisible() || frame_poll_.isActive()) return;
+  if (!fit_pending_ || !window.isVisible() || frame_wait_.Active()) return;
   if (IsX11()) {
     // The window manager's own word. Until it has framed the window the property may still
     // hold its estimate, so only other extents tell that the frame is known; from the
@@ -64,29 +64,16 @@ void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
     if (set && *set != assumed_) {
       Fit(window, *set);
     } else if (activating) {
-      WaitForFrame(window);
+      // By the wait's end the estimate was right, or a window manager that has set nothing
+      // draws no frame.
+      frame_wait_.Start(window, assumed_,
+                        [this, &window](std::optional<QMargins> real) { Fit(window, real.value_or(QMargins())); });
     }
   } else if (const auto real = KnownFrame(window)) {
     Fit(window, *real);
   } else if (activating) {
     Fit(window, QMargins());
   }
-}
-
-void FirstShowPlacement::WaitForFrame(QWidget& window) {
-  polls_ = 0;
-  frame_poll_.setInterval(kFramePollMs);
-  frame_poll_.callOnTimeout(&window, [this, &window] {
-    const auto set = X11FrameExtents(window);
-    const bool other = set && *set != assumed_;
-    if (!other && ++polls_ * kFramePollMs < kFrameWaitMs) return;
-    frame_poll_.stop();
-    frame_poll_.disconnect();
-    // By now the estimate was right, or the window manager that has set nothing draws no
-    // frame.
-    Fit(window, set.value_or(QMargins()));
-  });
-  frame_poll_.start();
 }
 
 void FirstShowPlacement::Fit(QWidget& window, QMargins real) {

@@ -14,8 +14,9 @@
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
-#include <QTimer>
 #include <optional>
+
+#include "widgets/x11_window.h"
 
 class QEvent;
 class QWidget;
@@ -38,17 +39,13 @@ class FirstShowPlacement {
   // Once the frame's real extents are known (a move or resize after the window manager
   // framed the window), centres the frame again if they differ from the announced ones. On
   // X11, where the announced extents stay on the window until the window manager sets the
-  // real ones, other extents are waited for up to kFrameWaitMs from the first activation;
+  // real ones, other extents are waited for a while (X11FrameWait) from the first activation;
   // after that the announced ones stand, or none where the window manager set none.
   // Elsewhere a frame still unknown at the first activation is taken to be none.
   void AfterEvent(QWidget& window, const QEvent& event);
 
  private:
-  static constexpr int kFrameWaitMs = 2000;
-  static constexpr int kFramePollMs = 50;
-
   void FitFrame(QWidget& window, bool activating);
-  void WaitForFrame(QWidget& window);
   void Fit(QWidget& window, QMargins real);
   static std::optional<QMargins> KnownFrame(QWidget& window);
   void Centre(QWidget& window, QMargins frame) const;
@@ -57,8 +54,7 @@ class FirstShowPlacement {
   QMargins assumed_;          // the frame that the first place was computed for
   bool placed_ = false;       // the first showing has placed the window
   bool fit_pending_ = false;  // the place still waits for the frame's real extents
-  QTimer frame_poll_;         // asks for the extents while they are waited for (X11)
-  int polls_ = 0;
+  X11FrameWait frame_wait_;   // the real extents, while they are waited for
 };
 
 }  // namespace widgets

@@ -159,4 +159,25 @@ std::optional<QMargins> X11FrameExtents(QWidget& window) {
   return FrameExtents(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
 }
 
+void X11FrameWait::Start(QWidget& window, std::optional<QMargins> unlike,
+                         std::function<void(std::optional<QMargins>)> done) {
+  timer_.stop();
+  timer_.disconnect();
+  if (!Connection()) {
+    done(std::nullopt);
+    return;
+  }
+  polls_ = 0;
+  timer_.setInterval(kPollMs);
+  timer_.callOnTimeout(&window, [this, &window, unlike, done = std::move(done)] {
+    const auto set = X11FrameExtents(window);
+    const bool found = set && (!unlike || *set != *unlike);
+    if (!found && ++polls_ * kPollMs < kWaitMs) return;
+    timer_.stop();
+    timer_.disconnect();
+    done(set);
+  });
+  timer_.start();
+}
+
 }  // namespace widgets

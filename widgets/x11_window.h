@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,5 +36,26 @@ std::optional<QMargins> RequestX11FrameExtents(QWidget& window);
 // The frame's extents as the window manager has set them on the window (_NET_FRAME_EXTENTS),
 // without asking; nothing where it has set none, and on other platforms.
 std::optional<QMargins> X11FrameExtents(QWidget& window);
+
+// A short wait for the frame extents that the window manager sets on a mapped window. Some
+// set them a moment after the window is mapped and activated, when the window may see no
+// further event (mutter 48's frames client through Xwayland; KWin through Xwayland, which
+// answers no request beforehand). The extents are asked for every kPollMs until they are
+// set and differ from `unlike` (any set extents where `unlike` is empty), or for kWaitMs at
+// most; then `done` is called once with the extents set by then, if any. Nothing is waited
+// for on other platforms: `done` is called at once with nothing.
+class X11FrameWait {
+ public:
+  static constexpr int kWaitMs = 2000;
+  static constexpr int kPollMs = 50;
+
+  void Start(QWidget& window, std::optional<QMargins> unlike,
+             std::function<void(std::optional<QMargins>)> done);
+  bool Active() const { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+  int polls_ = 0;
+};
 
 }  // namespace widgets
