@@ -369,7 +369,7 @@ std::optional<std::string> SessionBusAddress() {
   const auto runtime_dir = base::NonEmptyEnv("XDG_RUNTIME_DIR");
   if (!runtime_dir) return std::nullopt;
   const std::string path = *runtime_dir + "/bus";
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return std::nullopt;
   return "unix:path=" + path;
 }

@@ -51,10 +51,10 @@ class WorkAreaPlacement {
 
   QPointer<const QWidget> main_window_;
   bool centre_over_main_;
-  QMargins assumed_;                    // the frame that the last place was computed for
-  std::optional<QMargins> announced_;   // the window manager's estimate, where it gave one (X11)
-  bool pending_ = false;                // the window is still being placed
-  bool waited_ = false;                 // the wait for the real extents has begun (X11)
+  QMargins assumed_;                   // the frame that the last place was computed for
+  std::optional<QMargins> announced_;  // the window manager's estimate, where it gave one (X11)
+  bool pending_ = false;               // the window is still being placed
+  bool waited_ = false;                // the wait for the real extents has begun (X11)
   widgets::X11FrameWait frame_wait_;
   static constexpr int kCorrectionsMax = 3;
   static constexpr int kSettleMs = 1500;

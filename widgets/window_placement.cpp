@@ -66,8 +66,9 @@ void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
     } else if (activating) {
       // By the wait's end the estimate was right, or a window manager that has set nothing
       // draws no frame.
-      frame_wait_.Start(window, assumed_,
-                        [this, &window](std::optional<QMargins> real) { Fit(window, real.value_or(QMargins())); });
+      frame_wait_.Start(window, assumed_, [this, &window](std::optional<QMargins> real) {
+        Fit(window, real.value_or(QMargins()));
+      });
     }
   } else if (const auto real = KnownFrame(window)) {
     Fit(window, *real);
