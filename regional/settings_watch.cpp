@@ -70,8 +70,10 @@ std::vector<std::string> RegionalSettingsFiles() {
 
 SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<void()> on_change,
                                  QObject* parent, Hangup hangup)
-    : QObject(parent), files_(std::move(files)), on_change_(std::move(on_change)) {
-  inotify_fd_.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    : QObject(parent),
+      files_(std::move(files)),
+      on_change_(std::move(on_change)),
+      inotify_fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   if (inotify_fd_.valid()) {
     Arm();
     inotify_notifier_ = new QSocketNotifier(inotify_fd_.get(), QSocketNotifier::Read, this);

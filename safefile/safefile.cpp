@@ -69,7 +69,7 @@ UniqueFd OpenExisting(const Place& place, bool* readable) {
   UniqueFd fd(::openat(place.folder.get(), place.name.c_str(), O_RDWR | kFlags));
   *readable = fd.valid();
   if (!fd.valid() && errno == EACCES)
-    fd.Reset(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | kFlags));
+    fd = UniqueFd(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | kFlags));
   return fd;
 }
 
@@ -159,7 +159,7 @@ std::optional<OpenFile> OpenForReading(const std::string& path) {
     return std::nullopt;
   // O_NONBLOCK: should a FIFO have taken the file's place since the test, opening it must
   // not hang the window.
-  file.fd.Reset(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  file.fd = UniqueFd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
   if (!file.fd.valid() || ::fstat(file.fd.get(), &file.status) != 0 || !S_ISREG(file.status.st_mode))
     return std::nullopt;
   if (!LockWhole(file.fd.get(), F_RDLCK)) return std::nullopt;

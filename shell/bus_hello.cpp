@@ -93,7 +93,7 @@ class BusConnection {
       std::memcpy(socket_address.sun_path, place.socket_name.data(), place.socket_name.size());
       const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + place.socket_name.size() +
                                                  (place.socket_name.front() == '\0' ? 0 : 1));
-      fd_.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      fd_ = base::UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
       if (!fd_.valid()) return BusAnswer::kAbsent;
       const int result = base::RetryOnEintr(
           [&] { return connect(fd_.get(), reinterpret_cast<const sockaddr*>(&socket_address), length); });
