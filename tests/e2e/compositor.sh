@@ -26,8 +26,10 @@ if [[ "$desktop" == gnome ]]; then
   e2e_skip_unless mutter mutter
 else
   e2e_skip_unless kwin_wayland kwin-wayland
-  breeze=(/usr/lib/*/qt*/plugins/org.kde.kdecoration2*/breezedecoration.so)
-  [[ -f "${breeze[0]}" ]] || { echo "SKIP: Breeze's frame is missing (package kwin-style-breeze)" >&2; exit "$E2E_SKIP"; }
+  # Breeze's frame: KDecoration 2 (Plasma 5, Debian 12) or 3 (Plasma 6, Debian 13).
+  breeze=(/usr/lib/*/qt*/plugins/org.kde.kdecoration2/breezedecoration.so
+    /usr/lib/*/qt*/plugins/org.kde.kdecoration3/org.kde.breeze.so)
+  [[ -f "${breeze[0]}" || -f "${breeze[1]}" ]] || { echo "SKIP: Breeze's frame is missing (package kwin-style-breeze)" >&2; exit "$E2E_SKIP"; }
 fi
 e2e_private_x11_dir "$@"
 e2e_init_session_bus "$@"
