@@ -115,7 +115,7 @@ class ErrorBox : public QMessageBox {
     const QScreen* shown_on = over_main ? over_->screen() : screen();
     if (!shown_on) return;
     const QRect screen_room = shown_on->availableGeometry();
-    const QMargins frame = ExpectedFrame(*this);
+    const QMargins frame = placement_.ExpectFrame(*this);
     const QRect room = screen_room - frame;
     const auto fits = [&] { return height() <= room.height() && width() <= room.width(); };
     if (!fits()) {

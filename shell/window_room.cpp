@@ -25,12 +25,6 @@ QMargins GuessedFrame(QWidget& window) {
 
 }  // namespace
 
-QMargins ExpectedFrame(QWidget& window) {
-  // The window manager's own word first: the toolkit's idea of the frame of a window that
-  // is not framed yet may be anything.
-  return widgets::RequestX11FrameExtents(window).value_or(GuessedFrame(window));
-}
-
 QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
   const QRect centre_on = over.isEmpty() ? room : over;
   const QPoint centred(centre_on.left() + (centre_on.width() - outer.width()) / 2,
@@ -39,9 +33,19 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
           std::clamp(centred.y(), room.top(), std::max(room.top(), room.bottom() - outer.height() + 1))};
 }
 
+QMargins WorkAreaPlacement::ExpectFrame(QWidget& window) {
+  // The window manager's own word first: the toolkit's idea of the frame of a window that
+  // is not framed yet may be anything.
+  if (!asked_) {
+    announced_ = widgets::RequestX11FrameExtents(window);
+    asked_ = true;
+  }
+  return announced_ ? *announced_ : GuessedFrame(window);
+}
+
 void WorkAreaPlacement::Place(QWidget& window) {
-  announced_ = widgets::RequestX11FrameExtents(window);
-  assumed_ = announced_.value_or(GuessedFrame(window));
+  assumed_ = ExpectFrame(window);
+  asked_ = false;  // a later showing asks again
   pending_ = true;
   waited_ = false;
   corrections_ = 0;

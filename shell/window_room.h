@@ -18,10 +18,6 @@ class QWidget;
 
 namespace shell {
 
-// The frame that the window manager draws around a window: what it announces on request
-// (X11), or else what it has told the toolkit, or else a title bar and thin borders.
-QMargins ExpectedFrame(QWidget& window);
-
 // The top-left corner of a frame of `outer` size: centred over `over` (a frame; the work
 // area itself where it is empty), then moved as little as keeps it inside `room`, the
 // screen's work area. A frame larger than the room keeps its top-left corner in it.
@@ -39,6 +35,10 @@ class WorkAreaPlacement {
   WorkAreaPlacement(const QWidget* main_window, bool centre_over_main)
       : main_window_(main_window), centre_over_main_(centre_over_main) {}
 
+  // The frame that the window manager will draw around the window at this showing: what it
+  // announces on request (X11, asked once a showing, as each request may wait for the
+  // answer), or else what it has told the toolkit, or else a title bar and thin borders.
+  QMargins ExpectFrame(QWidget& window);
   void Place(QWidget& window);
   void AfterEvent(QWidget& window, const QEvent& event);
 
@@ -53,6 +53,7 @@ class WorkAreaPlacement {
   bool centre_over_main_;
   QMargins assumed_;                   // the frame that the last place was computed for
   std::optional<QMargins> announced_;  // the window manager's estimate, where it gave one (X11)
+  bool asked_ = false;                 // the estimate of this showing has been asked for
   bool pending_ = false;               // the window is still being placed
   bool waited_ = false;                // the wait for the real extents has begun (X11)
   widgets::X11FrameWait frame_wait_;
