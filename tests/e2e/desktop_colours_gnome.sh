@@ -26,25 +26,12 @@ read -ra label <<<"$(e2e_control_box "The decimal Symbol is the ")"
 read -r comma_x comma_y _ _ <<<"$(e2e_control_box comma)"
 comma=($((comma_x + 12)) $((comma_y + 9)))
 
-# expect_edges MIN FACE CONTROL...: each control shows at least MIN of its four edges at
-# 3:1 against the face R,G,B, on the window's picture.
-expect_edges() {
-  local min=$1 face=$2 name got x y w h
-  shift 2
-  e2e_client_shot "$win" "$E2E_TMP/edges.png"
-  for name in "$@"; do
-    read -r x y w h <<<"$(e2e_control_box "$name")"
-    got=$(e2e_pixels edges "$E2E_TMP/edges.png" "$x" "$y" "$w" "$h" "$face") ||
-      e2e_fail "cannot measure the edges of $name"
-    ((${got##* } >= min)) || e2e_fail "the edges of $name against $face: $got; expected $min at 3:1"
-  done
-}
 boxes=("Enter a Number" "First number read from file")
 buttons=(comma point User Exit)
 
 e2e_wait_colour "$win" "${bg[@]}" 250,250,250 "at start (default: GNOME's light window)"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/colour.png" "${comma[@]}")" 46,46,46 "the comma's ink at start"
-expect_edges 2 250,250,250 "${boxes[@]}" "${buttons[@]}"
+e2e_expect_edges "$win" 2 250,250,250 "${boxes[@]}" "${buttons[@]}"
 
 # The user selects the comma under the point of en_US: a
 # change of the colours must leave it in force.
@@ -57,7 +44,7 @@ e2e_expect_eq "$(e2e_pixel "$E2E_TMP/colour.png" "${comma[@]}")" 238,238,236 "th
 e2e_expect_contrast "$win" "${label[@]}" 7 "the label, dark"
 e2e_expect_eq "$(e2e_symbol_in_force "$win")" "," "the selected symbol after the colours changed"
 # The boxes were (45,45,45) on the face (53,53,53), edged a little darker still: 1.2:1.
-expect_edges 2 53,53,53 "${boxes[@]}" "${buttons[@]}"
+e2e_expect_edges "$win" 2 53,53,53 "${boxes[@]}" "${buttons[@]}"
 
 scheme default
 e2e_wait_colour "$win" "${bg[@]}" 250,250,250 "color-scheme back to default"
@@ -73,15 +60,15 @@ read -r x y w h <<<"$(e2e_control_box Exit)"
 e2e_expect_contrast "$win" $((x + 4)) $((y + 4)) $((w - 8)) $((h - 8)) 15 "the Exit button, high contrast"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/contrast.png" "${comma[@]}")" 0,0,0 "the comma's ink, high contrast"
 # Every button whole, the comma pressed in among them; the boxes at least half.
-expect_edges 4 255,255,255 "${buttons[@]}"
-expect_edges 2 255,255,255 "${boxes[@]}"
+e2e_expect_edges "$win" 4 255,255,255 "${buttons[@]}"
+e2e_expect_edges "$win" 2 255,255,255 "${boxes[@]}"
 
 scheme prefer-dark
 e2e_wait_colour "$win" "${bg[@]}" 0,0,0 "high contrast with prefer-dark: white on black"
 e2e_expect_contrast "$win" "${label[@]}" 15 "the label, high contrast on black"
 e2e_expect_eq "$(e2e_pixel "$E2E_TMP/contrast.png" "${comma[@]}")" 255,255,255 "the comma's ink, on black"
-expect_edges 4 0,0,0 "${buttons[@]}"
-expect_edges 2 0,0,0 "${boxes[@]}"
+e2e_expect_edges "$win" 4 0,0,0 "${buttons[@]}"
+e2e_expect_edges "$win" 2 0,0,0 "${boxes[@]}"
 
 # The help window ("Info") takes the same colours, and follows them.
 e2e_click_control "$win" Info
