@@ -35,8 +35,8 @@ void DrawOutline(QPainter& painter, const QRect& r, const QColor& top_left, cons
 
 // Fusion, with the outline of the boxes (sunken: shadow above and to the left, light below
 // and to the right) and of the push buttons (raised, or sunken while pressed) in the
-// palette's bevel shades. A focused push button keeps a ring in the selection colour just
-// inside its edge, where Fusion would have coloured its outline.
+// palette's bevel shades. A focused box or push button has a ring in the selection colour
+// just inside its edge, where Fusion would have coloured its outline.
 class EdgeStyle : public QProxyStyle {
  public:
   explicit EdgeStyle(QStyle* fusion) : QProxyStyle(fusion) {}
@@ -53,10 +53,12 @@ class EdgeStyle : public QProxyStyle {
     } else if (element == PE_PanelButtonCommand) {
       const bool sunken = (option->state & (State_Sunken | State_On)) != 0;
       DrawOutline(*painter, option->rect, sunken ? shadow : light, sunken ? light : shadow);
-      if ((option->state & State_HasFocus) != 0) {
-        const QColor ring = p.color(QPalette::Highlight);
-        DrawOutline(*painter, option->rect.adjusted(1, 1, -1, -1), ring, ring);
-      }
+    } else {
+      return;
+    }
+    if ((option->state & State_HasFocus) != 0) {
+      const QColor ring = p.color(QPalette::Highlight);
+      DrawOutline(*painter, option->rect.adjusted(1, 1, -1, -1), ring, ring);
     }
   }
 };
