@@ -95,7 +95,8 @@ QColor Blend(const QColor& a, const QColor& b, int percent_of_b) {
 // The edges' shades from the button face, as the desktops derive them; then, where neither
 // the lit nor the shadowed edge would stand out at 3:1 against the button's face or the
 // window's, the edge on the text's side of the face is moved towards the text until it
-// does: on a dark face the lit edge, on a light one the shadow.
+// does (at most to the text's own colour): on a dark face the lit edge, on a light one the
+// shadow.
 void DeriveShades(SchemeColours& s) {
   s.light = s.button.lighter(150);
   s.midlight = Blend(s.button, s.light, 50);
@@ -146,7 +147,8 @@ QPalette PaletteFrom(const SchemeColours& s) {
 QColor Colour(const regional::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 // GNOME's light palette, as its own programs draw it (libadwaita 1.2 of GNOME 43; 1.7 of
-// GNOME 48 differs by a level or two in the blue, which no eye tells apart): the window
+// GNOME 48 adds a tinge of blue, one level in the window's and five in the text's, which
+// no eye tells apart at that lightness): the window
 // #fafafa, the entry boxes white, the text black at 80% (over the window and over white),
 // the buttons the text at 8% over the window, selections and links in the blue accent,
 // tooltips white on black at 80%.
