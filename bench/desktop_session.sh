@@ -21,7 +21,7 @@ set -euo pipefail
 if [ "${TARVIK_IN_DESKTOP_SESSION:-}" != 1 ]; then
   for tool in dbus-run-session gsettings gdbus; do
     command -v "$tool" >/dev/null || {
-      echo "desktop_session.sh: $tool is missing (packages dbus-bin, libglib2.0-bin)" >&2
+      echo "desktop_session.sh: $tool is missing (packages dbus, libglib2.0-bin)" >&2
       exit 2
     }
   done

@@ -2,14 +2,16 @@
 //
 //   startup_bench RUNS TITLE PROGRAM [TITLE PROGRAM ...]
 //
-// PROGRAM is a path, optionally preceded by NAME=VALUE words that are set in the launched
-// program's environment only ("XDG_CURRENT_DESKTOP=MATE /path/program"), so that variants of
-// one program can take turns in one run. Launches each program RUNS times, the programs taking turns, and
-// times each launch from just before fork to the MapNotify of its top-level window whose title (_NET_WM_NAME,
-// else WM_NAME) is TITLE: on a server without compositing the window's first paint follows the map in the
-// same turn of its event loop. The program is then left running for a further 300 ms to finish painting,
-// ended with SIGTERM, and its peak resident memory taken from wait4. The first launch of each program warms
-// the caches and is not counted. Prints one line per program: median and minimum time in ms and median peak
+// PROGRAM is a path, optionally preceded by NAME=VALUE words that are set in the launched program's
+// environment only ("XDG_CURRENT_DESKTOP=MATE /path/program"), so that variants of one program can take
+// turns in one run. Launches each program RUNS times, the programs taking turns, and times each launch
+// from just before fork to the MapNotify of its top-level window whose title (_NET_WM_NAME, else WM_NAME)
+// is TITLE: on a server without compositing the window's first paint follows the map in the same turn of
+// its event loop. The program is then left running for a further 300 ms to finish painting, ended with
+// SIGTERM, and its peak resident memory and the processor time it used (user and system; the idle 300 ms
+// cost next to nothing) taken from wait4. The processor time moves less with the machine's load than the
+// time to the window does. The first launch of each program warms the caches and is not counted. Prints
+// one line per program: median and minimum time in ms, median processor time in ms and median peak
 // memory in KiB, then the word "program" and PROGRAM as given.
 #include <signal.h>
 #include <sys/resource.h>
@@ -52,6 +54,7 @@ std::string Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
 struct Result {
   double ms;
   long peak_kib;
+  double cpu_ms;
 };
 
 class Watcher {
@@ -155,7 +158,11 @@ bool Launch(Watcher& watcher, const std::string& title, const Command& command, 
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  result = {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss};
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  result = {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss,
+            ms(usage.ru_utime) + ms(usage.ru_stime)};
   return mapped;
 }
 
@@ -177,6 +184,7 @@ int main(int argc, char** argv) {
   Watcher watcher;
   std::vector<std::vector<double>> times(static_cast<std::size_t>(programs));
   std::vector<std::vector<double>> peaks(static_cast<std::size_t>(programs));
+  std::vector<std::vector<double>> cpu(static_cast<std::size_t>(programs));
   std::vector<Command> commands;
   for (int p = 0; p < programs; ++p) commands.push_back(ParseCommand(argv[3 + 2 * p]));
   for (int run = 0; run <= runs; ++run) {
@@ -189,13 +197,14 @@ int main(int argc, char** argv) {
       if (run == 0) continue;  // warm-up
       times[static_cast<std::size_t>(p)].push_back(r.ms);
       peaks[static_cast<std::size_t>(p)].push_back(static_cast<double>(r.peak_kib));
+      cpu[static_cast<std::size_t>(p)].push_back(r.cpu_ms);
     }
   }
   for (int p = 0; p < programs; ++p) {
     const auto& t = times[static_cast<std::size_t>(p)];
-    std::printf("median_ms %.1f min_ms %.1f median_peak_kib %.0f program %s\n", Median(t),
-                *std::min_element(t.begin(), t.end()), Median(peaks[static_cast<std::size_t>(p)]),
-                argv[3 + 2 * p]);
+    std::printf("median_ms %.1f min_ms %.1f median_cpu_ms %.1f median_peak_kib %.0f program %s\n", Median(t),
+                *std::min_element(t.begin(), t.end()), Median(cpu[static_cast<std::size_t>(p)]),
+                Median(peaks[static_cast<std::size_t>(p)]), argv[3 + 2 * p]);
   }
   return 0;
 }

@@ -99,7 +99,9 @@ field() {
 app_ms=$(field "$build/app/TarvikProject" median_ms); bare_ms=$(field "$build/bench/bare_window" median_ms)
 app_kib=$(field "$build/app/TarvikProject" median_peak_kib); bare_kib=$(field "$build/bench/bare_window" median_peak_kib)
 text_ms=$(field "$build/bench/bare_text_window" median_ms); text_kib=$(field "$build/bench/bare_text_window" median_peak_kib)
+app_cpu=$(field "$build/app/TarvikProject" median_cpu_ms); text_cpu=$(field "$build/bench/bare_text_window" median_cpu_ms)
 desk="$tmp/startup_desktop.txt"
+d_app_cpu=$(field "$build/app/TarvikProject" median_cpu_ms "$desk"); d_text_cpu=$(field "$build/bench/bare_text_window" median_cpu_ms "$desk")
 d_app_ms=$(field "$build/app/TarvikProject" median_ms "$desk"); d_app_kib=$(field "$build/app/TarvikProject" median_peak_kib "$desk")
 d_text_ms=$(field "$build/bench/bare_text_window" median_ms "$desk"); d_text_kib=$(field "$build/bench/bare_text_window" median_peak_kib "$desk")
 d_mate_ms=$(field "XDG_CURRENT_DESKTOP=MATE $build/app/TarvikProject" median_ms "$desk")
@@ -120,6 +122,7 @@ r_paste=$(ratio "$paste_whole_ms" "$paste_short_ms")
 r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text_kib")
 r_d_start=$(ratio "$d_app_ms" "$d_text_ms"); r_d_mem=$(ratio "$d_app_kib" "$d_text_kib")
 r_d_mate=$(ratio "$d_mate_ms" "$d_text_ms"); r_d_mate_mem=$(ratio "$d_mate_kib" "$d_text_kib")
+r_cpu=$(ratio "$app_cpu" "$text_cpu"); r_d_cpu=$(ratio "$d_app_cpu" "$d_text_cpu")
 
 {
   echo "<!-- bench:begin (written by scripts/bench.sh; edit outside the markers) -->"
@@ -143,6 +146,8 @@ r_d_mate=$(ratio "$d_mate_ms" "$d_text_ms"); r_d_mate_mem=$(ratio "$d_mate_kib" 
   echo "| Edit box at its bound: peak memory growth | $edit_kib KiB | | | ≤ 65536 KiB | $(mark "$edit_kib" 65536 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window without text $bare_ms ms | ${r_start}× the time | reference | |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window without text $bare_kib KiB | ${r_mem}× | reference | |"
+  echo "| Start-up processor time, user and system (median) | $app_cpu ms | bare Qt window with one label $text_cpu ms | ${r_cpu}× | reference | |"
+  echo "| Start-up processor time in the GNOME-like session (median) | $d_app_cpu ms | bare Qt window with one label $d_text_cpu ms | ${r_d_cpu}× | reference | |"
   echo "| Start to mapped window in the same session, GNOME's settings not read (XDG_CURRENT_DESKTOP=MATE) | $d_mate_ms ms | bare Qt window with one label $d_text_ms ms | ${r_d_mate}× the time | reference | |"
   echo "| Start-up peak memory in the same session, GNOME's settings not read | $d_mate_kib KiB | bare Qt window with one label $d_text_kib KiB | ${r_d_mate_mem}× | reference | |"
   echo "<!-- bench:end -->"
