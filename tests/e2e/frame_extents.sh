@@ -49,3 +49,24 @@ for case in "${cases[@]}"; do
   wait "$E2E_PID" "$wm_pid" 2>/dev/null
   e2e_wait_until 15 e2e_window_gone '^Tarvik Demo$' || e2e_fail "the window stayed after the program ended"
 done
+
+# A window manager that offers the request and never answers it costs the window's thread
+# no sleep: the answer is awaited as an X event, never polled for. strace shows every
+# sleep of the program's main thread from its start until the window is placed.
+e2e_skip_unless strace strace
+"$wm_helper" --no-answer 4 4 24 4 >"$E2E_TMP/wm.out" 2>"$E2E_TMP/wm.err" &
+wm_pid=$!
+E2E_PIDS+=("$wm_pid")
+e2e_wait_until 15 grep -q '^ready$' "$E2E_TMP/wm.out" || e2e_fail "the window manager did not start"
+(cd "$E2E_WORK" && exec strace -f -o "$E2E_TMP/trace" -e trace=nanosleep,clock_nanosleep \
+  env LC_ALL=C.UTF-8 "$TARVIK_EXE" >"$E2E_TMP/program.out" 2>"$E2E_TMP/program.err") &
+E2E_PID=$!
+E2E_PIDS+=("$E2E_PID")
+win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
+# Framed at mapping, after the window was placed for no frame: placed again for the frame.
+expected="$(((1024 - 294) / 2 + 4)) $(((768 - 409) / 2 + 24))"
+e2e_wait_until 15 placed || e2e_fail "unanswered request: client ${w}x$h at $x,$y, expected 286x381 at $expected"
+program=$(pgrep -P "$E2E_PID" | head -n1)
+[[ -n "$program" ]] || e2e_fail "the program under strace was not found"
+sleeps=$(grep -E "^$program +(clock_)?nanosleep" "$E2E_TMP/trace")
+[[ -z "$sleeps" ]] || e2e_fail "the window's thread slept during start-up: $(head -n3 <<<"$sleeps")"

@@ -4,9 +4,10 @@
 // _NET_FRAME_EXTENTS on the window to the four values (left, right, top, bottom), which it
 // takes as 32-bit cardinals: 4294967286 is -10 read as a signed number. Windows are mapped
 // where they ask to be, without a frame, and given the focus. Prints "ready" once it manages
-// the screen, then runs until it is killed.
+// the screen, then runs until it is killed. With --no-answer it offers the request but never
+// answers it, as a busy or faulty one does, and sets the extents only as it maps a window.
 //
-//   tarvik_frame_extents_wm LEFT RIGHT TOP BOTTOM      (the server is $DISPLAY)
+//   tarvik_frame_extents_wm [--no-answer] LEFT RIGHT TOP BOTTOM      (the server is $DISPLAY)
 
 #include <xcb/xcb.h>
 
@@ -29,12 +30,14 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s LEFT RIGHT TOP BOTTOM\n", argv[0]);
+  const bool answer = !(argc > 1 && std::strcmp(argv[1], "--no-answer") == 0);
+  const int first = answer ? 1 : 2;
+  if (argc != first + 4) {
+    std::fprintf(stderr, "usage: %s [--no-answer] LEFT RIGHT TOP BOTTOM\n", argv[0]);
     return 2;
   }
   uint32_t extents[4];
-  for (int i = 0; i < 4; ++i) extents[i] = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+  for (int i = 0; i < 4; ++i) extents[i] = static_cast<uint32_t>(std::strtoul(argv[first + i], nullptr, 10));
 
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
     switch (event->response_type & 0x7f) {
       case XCB_CLIENT_MESSAGE: {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (message->type == request) announce(message->window);
+        if (message->type == request && answer) announce(message->window);
         break;
       }
       case XCB_MAP_REQUEST: {
