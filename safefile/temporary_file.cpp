@@ -100,11 +100,22 @@ bool TemporaryFile::Link() {
     std::string name = HiddenName(target_, attempt);
     if (staging_) {
       // RENAME_NOREPLACE where the file system has it; else a second link and the staging
-      // name removed, which never replaces a file either.
+      // name removed, which never replaces a file either; else, on a file system with
+      // neither (some FUSE mounts), a plain rename to the fresh random name, checked free
+      // just before.
       bool moved = ::renameat2(folder_, name_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0;
-      if (!moved && errno == EINVAL && ::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0) {
-        ::unlinkat(folder_, name_.c_str(), 0);
-        moved = true;
+      if (!moved && errno == EINVAL) {
+        moved = ::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0;
+        if (moved) {
+          ::unlinkat(folder_, name_.c_str(), 0);
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+          struct stat st = {};
+          if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+          } else if (errno == ENOENT) {
+            moved = ::renameat(folder_, name_.c_str(), folder_, name.c_str()) == 0;
+          }
+        }
       }
       if (moved) {
         name_ = std::move(name);

@@ -38,7 +38,7 @@ class TemporaryFile {
 
   // Gives the file its hidden name ".<target>.<8 random characters>" beside the target: an
   // unnamed file is linked to it, a staging file is renamed to it; another file of that name
-  // is never replaced. A file that has its hidden name keeps it. False when that fails.
+  // is not replaced. A file that has its hidden name keeps it. False when that fails.
   bool Link();
   // Closes the file and tells whether the close succeeded (a delayed write error shows
   // here).
