@@ -45,6 +45,8 @@ else
     # the locales the tests use
     locales locales-all
     "${x_server[@]}" xclip
+    # the system-call tracer, with which a test sees that start-up never sleeps
+    strace
     # the desktop's regional formats: the real services and clients the tests drive (a
     # session bus, dconf, GNOME's schemas, KDE's config writer: KDE Frameworks 6's
     # kwriteconfig6 where the release has it, else 5's kwriteconfig5)
