@@ -39,16 +39,17 @@ sounds() { (($(e2e_sound_count) == $1)); }
 e2e_wait_until 15 sounds 1 || e2e_fail "$(e2e_sound_count) sounds after one refused key, expected 1"
 canberra_loaded || e2e_fail "a beep sounded, but libcanberra is not loaded"
 
-# The server stops answering: a refused key and a digit after it; the digit goes in.
+# The server stops answering while the bell plays: two refused keys (the first beep waits
+# for the server, the second comes behind it) and a digit after them; the digit goes in.
 kill -STOP "$E2E_SOUND_PID"
-e2e_wtype -s 500 -d 20 'y2'
+e2e_wtype -s 500 -d 20 'yz2'
 e2e_wait_until 15 reads "12" ||
   e2e_fail "with the sound server stopped the entry reads '$(e2e_a11y text "$entry" text)', expected '12'"
 kill -CONT "$E2E_SOUND_PID"
-e2e_wait_until 15 sounds 2 || e2e_fail "$(e2e_sound_count) sounds after two refused keys, expected 2"
+e2e_wait_until 15 sounds 3 || e2e_fail "$(e2e_sound_count) sounds after three refused keys, expected 3"
 
 e2e_a11y press Exit || e2e_fail "pressing 'Exit' through its action"
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
-e2e_expect_eq "$(e2e_sound_count)" 2 "sounds in all"
+e2e_expect_eq "$(e2e_sound_count)" 3 "sounds in all"
 e2e_expect_silent
