@@ -57,6 +57,9 @@ else
     # platform, the tools that type into it and fill its clipboard, and xhost to let the
     # tests onto its X server
     sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
+    # a sound server of the tests' own (PulseAudio, with pactl to count its sounds) and
+    # libcanberra's backend for it, which play the native Wayland beep
+    pulseaudio pulseaudio-utils libcanberra0 libcanberra-pulse sound-theme-freedesktop
     # the system's own tools that set and read ACLs and extended attributes, with which the
     # tests check what Save keeps of a file
     acl attr
