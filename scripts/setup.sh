@@ -30,6 +30,8 @@ packages=(
   g++ make cmake pkg-config
   # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks
   qt6-base-dev libxcb1-dev libglib2.0-dev
+  # libwayland-client, through which the program rings a Wayland compositor's own bell
+  libwayland-dev
   # the window's font
   fonts-liberation2 fontconfig
 )

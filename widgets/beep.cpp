@@ -17,6 +17,10 @@
 #include <type_traits>
 #include <utility>
 
+#ifdef TARVIK_COMPOSITOR_BELL
+#include "widgets/beep_wayland.h"
+#endif
+
 namespace widgets {
 
 namespace {
@@ -132,6 +136,23 @@ class SoundThemeBell {
   void* context_ = nullptr;  // libcanberra's context, used on the bell's thread only
 };
 
+// Qt 6.5 and later give the Wayland connection (where Qt is built with Wayland support); the
+// compositors of that time offer their own bell, those of Qt 6.4's time do not.
+#if defined(TARVIK_COMPOSITOR_BELL) && defined(QT_FEATURE_wayland) && QT_FEATURE_wayland == 1
+#define TARVIK_RING_COMPOSITOR 1
+// Rings the compositor's bell where it offers one; false otherwise. The compositor is asked
+// once, at the first beep. The bell is never destroyed: Qt closes the connection as the
+// application ends, after which nothing may touch it.
+bool RingCompositorBell() {
+  static CompositorBell* const bell = []() -> CompositorBell* {
+    auto* const wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    if (wayland == nullptr || wayland->display() == nullptr) return nullptr;
+    return new CompositorBell(wayland->display());
+  }();
+  return bell != nullptr && bell->Ring();
+}
+#endif
+
 bool NativeWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
 
 }  // namespace
@@ -140,6 +161,9 @@ void Beep() {
   if (BeepHandler()) {
     BeepHandler()();
   } else if (NativeWayland()) {
+#ifdef TARVIK_RING_COMPOSITOR
+    if (RingCompositorBell()) return;
+#endif
     SoundThemeBell::Get().Ring();
   } else {
     QApplication::beep();
