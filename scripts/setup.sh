@@ -30,6 +30,8 @@ packages=(
   g++ make cmake pkg-config
   # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks
   qt6-base-dev libxcb1-dev libglib2.0-dev
+  # libwayland-client, through which the program rings a Wayland compositor's own bell
+  libwayland-dev
   # the window's font
   fonts-liberation2 fontconfig
 )
@@ -59,6 +61,9 @@ else
     # platform, the tools that type into it and fill its clipboard, and xhost to let the
     # tests onto its X server
     sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
+    # a sound server of the tests' own (PulseAudio, with pactl to count its sounds) and
+    # libcanberra's backend for it, which play the native Wayland beep
+    pulseaudio pulseaudio-utils libcanberra0 libcanberra-pulse sound-theme-freedesktop
     # the system's own tools that set and read ACLs and extended attributes, with which the
     # tests check what Save keeps of a file
     acl attr
