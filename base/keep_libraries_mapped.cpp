@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sanitizer builds only: a dlclose() that leaves every library mapped until the process
 // ends, linked into each of the project's programs in place of glibc's.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command in a session like a GNOME desktop's with a screen reader on, on the X
 # display already in DISPLAY and with the HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR the
 # caller gives (private ones: the settings below are written there):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up time and peak memory of a window program on the X server in DISPLAY.
 //
 //   startup_bench RUNS TITLE PROGRAM [TITLE PROGRAM ...]

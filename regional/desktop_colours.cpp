@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/desktop_colours.h"
 
 #include <charconv>

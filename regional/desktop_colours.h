@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's colour scheme: what the running desktop says about the colours of windows.
 // On GNOME its colour-scheme and high-contrast switches (gnome_colours.h), on KDE Plasma
 // the colour groups of kdeglobals; elsewhere nothing, and the program keeps its classic

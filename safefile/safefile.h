@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One small file written and read safely, as a file stream of the class library would
 // create, truncate and read it, with the guarantees a Linux user expects on top:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safefile/temporary_file.h"
 
 #include <fcntl.h>

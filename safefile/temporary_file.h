@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file beside the target, in the target's open folder: the new contents on their way to
 // replace it, or a copy of the old contents kept while the target is overwritten in place.
 #pragma once

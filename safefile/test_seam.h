@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test seams, for tests only: the program never installs them.
 //
 // Save and Read Back resolve the file's path one part at a time, checking each part before

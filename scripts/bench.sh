@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark of bench/ on a build of its own (build-bench/, RelWithDebInfo like
 # the program) and writes the measured table, with the ratios of the same run, into
 # docs/performance.md between its "bench:begin" and "bench:end" markers. Run it by hand on a

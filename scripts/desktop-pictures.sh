@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Pictures of the window on GNOME and on KDE Plasma, in light and dark, for the README:
 # the compositor tests run once for each desktop and colour scheme and leave them behind.
 #

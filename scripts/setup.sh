@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the program or its tests need (Debian 12 or 13), then configures and builds.
 # Safe to run again: a ready machine installs nothing and rebuilds only what changed.
 #

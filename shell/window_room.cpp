@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/window_room.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program's secondary windows (the error box, the help window) open: inside the
 // work area of the screen, never under a panel, centred over the main window where there
 // is one.

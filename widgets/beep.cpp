@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/beep.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's default sound, with a seam through which tests observe it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/beep_wayland.h"
 
 #include <wayland-client.h>

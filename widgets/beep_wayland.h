@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compositor's own bell on a Wayland connection: the protocol xdg-system-bell-v1, by
 // which a client asks the compositor to sound the bell the way the user has chosen (a
 // sound, a flash of the window, or nothing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/classic_look.h"
 
 #include <QApplication>

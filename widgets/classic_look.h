@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's look: Qt's Fusion style in the desktop's colours, with edges that show. The class library's
 // system colours (the button face, the window text, the selection...) follow the desktop's colour scheme, as
 // they follow the user's scheme on the system the program was designed for: light, dark or high contrast on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/clipboard_read.h"
 
 #include <xcb/xcb.h>

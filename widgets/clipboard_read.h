@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the clipboard's text without letting its owner hold the window. On X11 the text
 // comes from the program that owns the clipboard (or the primary selection), and the
 // toolkit waits for it with the whole window stopped, 5 s a request and longer after one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edit boxes as the class library has them: one line of plain text, and, for a box with an
 // OnKeyPress handler, every typed character handed to that handler before the box sees it.
 //

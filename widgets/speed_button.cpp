@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/speed_button.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a top-level window first appears, as the class library places a form: centred on
 // the primary screen, the frame that the window manager draws included. The client area
 // keeps the size it was drawn for on every desktop, and the frame goes around it, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/x11_window.h"
 
 #include <xcb/xcb.h>

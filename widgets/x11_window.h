@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11 properties of a top-level window that Qt does not set the way the program needs.
 // Each call does nothing on a platform other than xcb (the offscreen platform of the
 // tests, Wayland). They act on the native window, which they create if needed: call them

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the licence line of every source file; static analysis of the project's own
 # code (the source folders that the top CMakeLists.txt lists, with their headers; not tests,
 # benchmarks, fuzz targets or generated moc files) with clang-tidy (checks in .clang-tidy)

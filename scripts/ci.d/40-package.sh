@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the Debian package. Builds it in a tree of its own (installed under /usr, help
 # file at its installed place, no tests), checks it with lintian, checks its documents (the
 # copyright file, the changelog, the manual page) and that `cmake --install` installs the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # GNOME's colours followed live, through the real services: the colour scheme and the
 # high-contrast switch set with the gsettings client (as GNOME's Settings sets them) reach
 # the running program over its session bus and dconf. Dark and back to light; high contrast

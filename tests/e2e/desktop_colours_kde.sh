@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # KDE Plasma's colours followed live: the colour groups of kdeglobals written with KDE's own
 # config writer (which replaces the file by rename, as System Settings > Colours does), with
 # Breeze Dark's and Breeze Light's real values. A kdeglobals without colour groups (a new

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The main window under a window manager that announces frame extents of its own choosing
 # (tarvik_frame_extents_wm), which draws no frame. Sane extents are taken: the window is
 # centred with them around it. Absurd ones (wider than a quarter of the screen, above

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Measures on a screenshot, for the colour and picture tests (tests/e2e/lib/colours.sh).
 
   pixels.py contrast FILE X Y W H

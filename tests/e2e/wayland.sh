@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The program in a Wayland session, under a real compositor (sway, headless), either way a
 # desktop may start it:
 #

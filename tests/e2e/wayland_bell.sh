@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The beep of a refused key natively on Wayland, under a real compositor (sway, headless)
 # that offers no bell of its own, heard by a real sound server (PulseAudio, see
 # lib/sound.sh):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one Save of the data file (or one safe write of any file) under conditions that a
 // test process must not impose on itself: a limit on the size of the files it writes (a
 // full disk, or with --fsize-kill the kernel killing the process at the write that crosses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal window manager for the end-to-end tests, which announces a frame of whatever
 // extents it is given, absurd ones included, and draws none. It offers
 // _NET_REQUEST_FRAME_EXTENTS and answers each request, and each window it maps, by setting

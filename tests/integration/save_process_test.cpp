@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save's failures that need a process of its own, run by the helper program: a full disk, a
 // kill half way through, and permission bits as another user meets them.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's colour scheme as the program reads it: GNOME's two switches, KDE's colour
 // groups in kdeglobals (its colour values, its groups taken only whole, Breeze's defaults
 // for the rest), and the choice by the running desktop from the real file.

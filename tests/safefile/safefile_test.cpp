@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing one file safely: what Save keeps of the file it writes (owner, group, mode, ACL,
 // extended attributes, links), where it replaces the file and where it overwrites it in
 // place, and what the temporary and backup files beside it are made with. Real files in a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The colours and pictures of a window:
 #
 #   e2e_client_shot WIN FILE      # the picture of a window's client area (xwd through import)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A sound server of the test's own, whose sounds are counted rather than heard: PulseAudio
 # with a null sink, on a socket in the test's runtime folder.
 #

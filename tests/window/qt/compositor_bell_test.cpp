@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compositor's bell (xdg-system-bell-v1) against a compositor of the test's own: a
 // libwayland server on one end of a socket pair, run on a thread of its own, which offers
 // the bell or not, counts the rings it gets and can withdraw the bell.

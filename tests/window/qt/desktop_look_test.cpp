@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window in the desktop's colours: each colour scheme's palette on the real window (its
 // background, its texts' contrast measured on the drawn pixels, the pictures' ink, the
 // controls' edges measured on the drawn pixels), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the user meets it: its controls and their layout, the window's own
 // properties, tab order and tooltips, the first activation, and the end of the program.
 #include <QAbstractButton>
