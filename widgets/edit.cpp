@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStyleHints>
 #include <QValidator>
 #include <algorithm>
@@ -61,6 +62,7 @@ class SingleLineValidator : public QValidator {
 Edit::Edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(static_cast<int>(base::kEditMaxLength));
   setValidator(new SingleLineValidator(this));
+  WatchDropTimes();
 }
 
 void Edit::ReplaceText(const QString& text) {
@@ -172,6 +174,59 @@ void Edit::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
+void Edit::dropEvent(QDropEvent* event) {
+  const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction;
+  if (isReadOnly() || own_move || event->source() != nullptr) {
+    // Nothing to ask of another program: a text dragged within the program is at hand, and
+    // a read-only box takes nothing (the toolkit would still ask for the text first).
+    if (isReadOnly()) {
+      event->ignore();
+      update();
+      return;
+    }
+    DropText(event, event->mimeData()->text(), own_move);
+    return;
+  }
+  const QPointer<Edit> self(this);
+  const std::optional<QString> text = WaitForDropText(*event->mimeData());
+  if (self == nullptr) return;
+  if (!text) {
+    // The drag source did not answer in time: the drop is refused, and the source told so.
+    Beep();
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    update();
+    return;
+  }
+  DropText(event, *text, false);
+}
+
+void Edit::DropText(QDropEvent* event, const QString& text, bool own_move) {
+  if (text.isEmpty() && !own_move) {
+    event->ignore();
+    update();
+    return;
+  }
+  if (!own_move) {
+    const int at = cursorPositionAt(event->position().toPoint());
+    if (!isReadOnly() && !Admits(at, at, Insertable(at, at, text))) {
+      event->setDropAction(Qt::IgnoreAction);
+      event->ignore();
+      update();
+      return;
+    }
+  }
+  // The toolkit's own drop (the caret where it falls, the insertion as one step of the undo
+  // history, a move within the box), over the text already read: it asks for nothing more.
+  QMimeData read;
+  read.setText(text);
+  QDropEvent copy(event->position(), event->possibleActions(), &read, event->buttons(), event->modifiers());
+  copy.setDropAction(event->dropAction());
+  QLineEdit::dropEvent(&copy);
+  event->setDropAction(copy.dropAction());
+  event->setAccepted(copy.isAccepted());
+}
+
 bool Edit::PasteAt(int start, int end, const QString& text) {
   const auto size = static_cast<int>(this->text().size());
   start = std::clamp(start, 0, size);
@@ -253,20 +308,6 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   Edit::keyPressEvent(event);
-}
-
-void KeyPressEdit::dropEvent(QDropEvent* event) {
-  const QString dropped = event->mimeData()->text();
-  const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction;
-  if (on_key_press_ && !dropped.isNull() && !isReadOnly() && !own_move) {
-    const int at = cursorPositionAt(event->position().toPoint());
-    if (!Admits(at, at, Insertable(at, at, dropped))) {
-      event->ignore();
-      update();
-      return;
-    }
-  }
-  Edit::dropEvent(event);
 }
 
 bool KeyPressEdit::Admits(int start, int end, const QString& text) {
