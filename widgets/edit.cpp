@@ -190,7 +190,9 @@ void Edit::dropEvent(QDropEvent* event) {
   const QPointer<Edit> self(this);
   const std::optional<QString> text = WaitForDropText(*event->mimeData());
   if (self == nullptr) return;
-  if (!text) {
+  // As with a paste, nothing goes in behind a modal window that opened while the text came.
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!text || (modal != nullptr && modal != window())) {
     // The drag source did not answer in time: the drop is refused, and the source told so.
     Beep();
     event->setDropAction(Qt::IgnoreAction);

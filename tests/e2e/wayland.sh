@@ -11,8 +11,8 @@
 # filtered entry, which admits digits and the point and refuses the rest; Save writes the
 # entry to the data file. Through Xwayland, a Wayland clipboard text with a line break
 # pastes cut at the break. Natively, a paste from a clipboard owner that is stopped holds
-# the window about a second at most, and nothing goes in. The headless seat has no pointer: focus and presses go through
-# the accessibility interface, as without a mouse.
+# the window about a second at most, and nothing goes in. The headless seat has no
+# pointer: focus and presses go through the accessibility interface, as without a mouse.
 source "$(dirname "$0")/lib.sh"
 
 mode=${1:-}
