@@ -56,8 +56,8 @@ class SelectionRequest : public QObject {
  public:
   // Asks the owner of `selection` for its text as the first of `targets` that it converts,
   // at `time` (the time of the user's action, or XCB_CURRENT_TIME).
-  SelectionRequest(const char* selection, std::vector<Target> targets, xcb_timestamp_t time, QObject* context,
-                   ClipboardTextDone done, std::chrono::milliseconds timeout)
+  SelectionRequest(const char* selection, const std::vector<Target>& targets, xcb_timestamp_t time,
+                   QObject* context, ClipboardTextDone done, std::chrono::milliseconds timeout)
       : context_(context), done_(std::move(done)), time_(time) {
     connection_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection_) != 0) {
@@ -70,7 +70,7 @@ class SelectionRequest : public QObject {
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     selection_ = Atom(connection_, selection);
-    for (const Target& target : targets) targets_.push_back({Atom(connection_, target.name), target.utf8});
+    for (const Target& target : targets) targets_.emplace_back(Atom(connection_, target.name), target.utf8);
     incr_ = Atom(connection_, "INCR");
     property_ = Atom(connection_, "TARVIK_SELECTION");
     Convert();

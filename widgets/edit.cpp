@@ -175,25 +175,24 @@ void Edit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Edit::dropEvent(QDropEvent* event) {
-  const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction;
-  if (isReadOnly() || own_move || event->source() != nullptr) {
-    // Nothing to ask of another program: a text dragged within the program is at hand, and
-    // a read-only box takes nothing (the toolkit would still ask for the text first).
-    if (isReadOnly()) {
-      event->ignore();
-      update();
-      return;
-    }
-    DropText(event, event->mimeData()->text(), own_move);
+  if (isReadOnly()) {  // takes nothing (the toolkit would still ask for the text first)
+    event->ignore();
+    update();
+    return;
+  }
+  if (event->source() != nullptr) {  // dragged within the program: the text is at hand
+    DropText(event, event->mimeData()->text(),
+             event->source() == this && event->dropAction() == Qt::MoveAction);
     return;
   }
   const QPointer<Edit> self(this);
   const std::optional<QString> text = WaitForDropText(*event->mimeData());
   if (self == nullptr) return;
-  // As with a paste, nothing goes in behind a modal window that opened while the text came.
+  // A drag source that did not answer in time, or a modal window that opened meanwhile
+  // (nothing goes in behind it, as with a paste): the drop is refused, and the source told
+  // so.
   const QWidget* modal = QApplication::activeModalWidget();
   if (!text || (modal != nullptr && modal != window())) {
-    // The drag source did not answer in time: the drop is refused, and the source told so.
     Beep();
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
@@ -218,8 +217,8 @@ void Edit::DropText(QDropEvent* event, const QString& text, bool own_move) {
       return;
     }
   }
-  // The toolkit's own drop (the caret where it falls, the insertion as one step of the undo
-  // history, a move within the box), over the text already read: it asks for nothing more.
+  // The toolkit's own drop, over a copy of the event that carries the text already read: it
+  // asks the drag source for nothing more.
   QMimeData read;
   read.setText(text);
   QDropEvent copy(event->position(), event->possibleActions(), &read, event->buttons(), event->modifiers());

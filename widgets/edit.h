@@ -56,9 +56,11 @@ class Edit : public QLineEdit {
 
   // A drop from another program is read once, within about a second and without stopping
   // the window (clipboard_read.h); one whose drag source has not answered by then is refused
-  // with one beep, and the source is told that the drop failed. The text then goes in as a
-  // paste would, where it falls, if the box admits it.
+  // with one beep, and the source is told that the drop failed (on X11; natively on Wayland
+  // Qt ends every drop as done). The text then goes in where it falls, if the box admits it.
   void dropEvent(QDropEvent* event) override;
+  // Drops `text`, already read, through the toolkit's own drop: the caret where it falls, the
+  // insertion as one step of the undo history, a move within the box (`own_move`).
   void DropText(QDropEvent* event, const QString& text, bool own_move);
 
   // What of `text` would go in between `start` and `end`: cut at its first line break and
