@@ -29,8 +29,9 @@ esac
 packages=(
   # compiler and build
   g++ make cmake pkg-config
-  # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks
-  qt6-base-dev libxcb1-dev libglib2.0-dev
+  # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks,
+  # sd-bus (libsystemd) for the check of the desktop's buses at start
+  qt6-base-dev libxcb1-dev libglib2.0-dev libsystemd-dev
   # libwayland-client, through which the program rings a Wayland compositor's own bell
   libwayland-dev
   # the window's font

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "shell/bus_hello.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,350 +23,151 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One place of an address: a socket path, or an abstract name (with its leading 0x00).
-struct Place {
-  bool unix_socket = false;  // false: a transport that is not weighed here
-  std::string socket_name;
+// Closing without flushing: a flush would wait for a bus that does not read. Closing also
+// ends and reaps the command of a unixexec: address.
+struct BusClose {
+  void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
+};
+using BusPtr = std::unique_ptr<sd_bus, BusClose>;
+
+struct MessageUnref {
+  void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+struct SlotUnref {
+  void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+std::uint64_t MicrosecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<std::uint64_t>(left) : 0;
 }
 
-// Values in an address are %-escaped.
-std::string Unescape(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
-        HexDigit(value[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(value[i]);
-    }
+enum class Outcome {
+  kDone,      // what was waited for happened
+  kFailed,    // the connection failed, or the peer refused or closed it
+  kTimedOut,  // nothing more came before the deadline
+};
+
+// Lets sd-bus do its work (the connection, the SASL handshake, the Hello, replies) until
+// `done` holds or the deadline passes; `done` is asked after every step. sd-bus's own
+// time-outs are far longer (90 s for the handshake, 25 s for a call) and do not cover a
+// stopped peer, so the deadline is kept here.
+template <typename Done>
+Outcome Drive(sd_bus* bus, Clock::time_point deadline, Done done) {
+  for (;;) {
+    const int processed = sd_bus_process(bus, nullptr);
+    if (processed < 0) return Outcome::kFailed;
+    if (done()) return Outcome::kDone;
+    if (sd_bus_is_open(bus) <= 0) return Outcome::kFailed;
+    const std::uint64_t left = MicrosecondsLeft(deadline);
+    if (left == 0) return Outcome::kTimedOut;
+    if (processed > 0) continue;  // more may be ready at once
+    const int waited = sd_bus_wait(bus, left);
+    if (waited < 0 && waited != -EINTR) return Outcome::kFailed;
   }
-  return out;
 }
 
-std::vector<Place> ParseAddress(std::string_view address) {
-  std::vector<Place> places;
-  while (!address.empty()) {
-    const auto semicolon = address.find(';');
-    const std::string_view entry = address.substr(0, semicolon);
-    address = semicolon == std::string_view::npos ? std::string_view() : address.substr(semicolon + 1);
-    if (entry.empty()) continue;
-    const auto colon = entry.find(':');
-    Place place;
-    if (colon != std::string_view::npos && entry.substr(0, colon) == "unix") {
-      std::string_view params = entry.substr(colon + 1);
-      while (!params.empty()) {
-        const auto comma = params.find(',');
-        const std::string_view param = params.substr(0, comma);
-        params = comma == std::string_view::npos ? std::string_view() : params.substr(comma + 1);
-        const auto equals = param.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view key = param.substr(0, equals);
-        const std::string value = Unescape(param.substr(equals + 1));
-        if (key == "path") place = {true, value};
-        if (key == "abstract") place = {true, std::string(1, '\0') + value};
-      }
-    }
-    places.push_back(place);
-  }
-  return places;
+// Whether the bus's socket is connected to its peer (a TCP connection in progress is not).
+bool PeerConnected(sd_bus* bus) {
+  const int fd = sd_bus_get_fd(bus);
+  if (fd < 0) return false;
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
 }
 
-// A connection to a bus, every step bounded by one deadline.
-class BusConnection {
- public:
-  explicit BusConnection(Clock::time_point deadline) : deadline_(deadline) {}
-
-  // Connects to the first place of `address` that takes the connection.
-  BusAnswer Connect(const std::string& address) {
-    for (const Place& place : ParseAddress(address)) {
-      if (!place.unix_socket) return BusAnswer::kUnknown;
-      sockaddr_un socket_address{};
-      if (place.socket_name.empty() || place.socket_name.size() >= sizeof socket_address.sun_path) continue;
-      socket_address.sun_family = AF_UNIX;
-      std::memcpy(socket_address.sun_path, place.socket_name.data(), place.socket_name.size());
-      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + place.socket_name.size() +
-                                                 (place.socket_name.front() == '\0' ? 0 : 1));
-      fd_ = base::UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-      if (!fd_.valid()) return BusAnswer::kAbsent;
-      const int result = base::RetryOnEintr(
-          [&] { return connect(fd_.get(), reinterpret_cast<const sockaddr*>(&socket_address), length); });
-      // A full queue of waiting connections (a stopped daemon's) says "try again": that
-      // is a bus that does not answer, unless the connection is taken in time.
-      if (result == 0) return BusAnswer::kAnswers;
-      if (errno == EAGAIN || errno == EINPROGRESS) {
-        if (!Wait(POLLOUT)) return BusAnswer::kSilent;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
-          return BusAnswer::kAnswers;
-      }
-      fd_.Reset();
-    }
+// Connects to one entry of an address and says Hello; the connection is handed to `kept`
+// when the bus answered.
+BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, BusPtr* kept) {
+  sd_bus* raw = nullptr;
+  if (sd_bus_new(&raw) < 0) return BusAnswer::kAbsent;
+  BusPtr bus(raw);
+  if (sd_bus_set_address(raw, entry.c_str()) < 0 || sd_bus_set_bus_client(raw, 1) < 0)
     return BusAnswer::kAbsent;
+  const int started = sd_bus_start(raw);
+  // A socket whose queue of waiting connections is full (a daemon that stopped taking
+  // them) says "try again" at once: it cannot take us in time.
+  if (started == -EAGAIN) return BusAnswer::kSilent;
+  if (started < 0) return BusAnswer::kAbsent;
+  bool connected = false;
+  const Outcome outcome = Drive(raw, deadline, [raw, &connected] {
+    connected = connected || PeerConnected(raw);
+    return sd_bus_is_ready(raw) > 0;
+  });
+  if (outcome == Outcome::kDone) {
+    if (kept != nullptr) *kept = std::move(bus);
+    return BusAnswer::kAnswers;
   }
-
-  // The EXTERNAL authentication (the peer's credentials) and the Hello that every client
-  // owes the bus first. False when no answer came in time; an answer of any kind counts.
-  bool Authenticate() {
-    std::string uid = std::to_string(getuid());
-    std::string command = std::string(1, '\0') + "AUTH EXTERNAL ";
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : uid) {
-      command.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
-      command.push_back(kHex[static_cast<unsigned char>(c) & 0xF]);
-    }
-    command += "\r\n";
-    if (!Send(command)) return false;
-    const auto line_end = ReadUntil("\r\n");
-    if (!line_end) return false;
-    const bool ok = buffer_.compare(0, 3, "OK ") == 0;
-    buffer_.erase(0, *line_end + 2);
-    if (!ok) {
-      refused_ = true;
-      return true;
-    }
-    return Send("BEGIN\r\n");
-  }
-
-  // Sends a method call to the bus's own object or to `destination`; its reply's body, or
-  // nothing when it did not come in time (or the bus refused the call).
-  std::optional<std::string> Call(const std::string& destination, const std::string& path,
-                                  const std::string& interface, const std::string& member,
-                                  const std::optional<std::string>& argument, std::uint8_t flags = 0) {
-    if (refused_) return std::nullopt;
-    const std::uint32_t serial = ++serial_;
-    if (!Send(MethodCall(serial, destination, path, interface, member, argument, flags))) return std::nullopt;
-    for (;;) {
-      auto message = ReadMessage();
-      if (!message) return std::nullopt;
-      if (message->reply_serial != serial) continue;  // a signal, such as NameAcquired
-      if (message->type != kMethodReturn) return std::string();
-      return message->body;
-    }
-  }
-
-  bool TimedOut() const { return timed_out_; }
-  void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
-
- private:
-  static constexpr std::uint8_t kMethodCall = 1;
-  static constexpr std::uint8_t kMethodReturn = 2;
-
-  struct Message {
-    std::uint8_t type = 0;
-    std::uint32_t reply_serial = 0;
-    std::string body;
-  };
-
-  // Little-endian writer of the wire format; alignment counts from the message's start.
-  struct Writer {
-    std::string bytes;
-    void Align(std::size_t n) {
-      while (bytes.size() % n != 0) bytes.push_back('\0');
-    }
-    void U8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
-    void U32(std::uint32_t v) {
-      Align(4);
-      for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void String(const std::string& s) {
-      U32(static_cast<std::uint32_t>(s.size()));
-      bytes += s;
-      bytes.push_back('\0');
-    }
-    void Signature(const std::string& s) {
-      U8(static_cast<std::uint8_t>(s.size()));
-      bytes += s;
-      bytes.push_back('\0');
-    }
-  };
-
-  static std::string MethodCall(std::uint32_t serial, const std::string& destination, const std::string& path,
-                                const std::string& interface, const std::string& member,
-                                const std::optional<std::string>& argument, std::uint8_t flags) {
-    Writer body;
-    if (argument) body.String(*argument);
-    Writer header;
-    header.U8('l');
-    header.U8(kMethodCall);
-    header.U8(flags);
-    header.U8(1);
-    header.U32(static_cast<std::uint32_t>(body.bytes.size()));
-    header.U32(serial);
-    header.U32(0);  // the length of the header fields, known below
-    const auto field = [&](std::uint8_t code, char type, const std::string& value) {
-      header.Align(8);
-      header.U8(code);
-      header.Signature(std::string(1, type));
-      if (type == 'g') {
-        header.Signature(value);
-      } else {
-        header.String(value);
-      }
-    };
-    field(1, 'o', path);
-    field(2, 's', interface);
-    field(3, 's', member);
-    field(6, 's', destination);
-    if (argument) field(8, 'g', "s");
-    const auto fields = static_cast<std::uint32_t>(header.bytes.size() - 16);
-    for (int i = 0; i < 4; ++i) header.bytes[12 + i] = static_cast<char>(fields >> (8 * i));
-    header.Align(8);
-    return header.bytes + body.bytes;
-  }
-
-  // Waits until the socket is ready for `events`; false at the deadline.
-  bool Wait(short events) {
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-      if (left <= 0) {
-        timed_out_ = true;
-        return false;
-      }
-      pollfd entry{fd_.get(), events, 0};
-      const int ready = poll(&entry, 1, static_cast<int>(left));
-      if (ready > 0) return true;
-      if (ready < 0 && errno != EINTR) return false;
-    }
-  }
-
-  bool Send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t sent = send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (sent > 0) {
-        done += static_cast<std::size_t>(sent);
-      } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (!Wait(POLLOUT)) return false;
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // Reads until the buffer holds at least `size` bytes.
-  bool Fill(std::size_t size) {
-    // No message that this needs is anywhere near this long.
-    if (size > (1U << 20)) return false;
-    while (buffer_.size() < size) {
-      char chunk[4096];
-      const ssize_t got = recv(fd_.get(), chunk, sizeof chunk, 0);
-      if (got > 0) {
-        buffer_.append(chunk, static_cast<std::size_t>(got));
-      } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (!Wait(POLLIN)) return false;
-      } else {
-        return false;  // closed by the bus, or broken
-      }
-    }
-    return true;
-  }
-
-  std::optional<std::size_t> ReadUntil(std::string_view end) {
-    for (;;) {
-      const auto at = buffer_.find(end);
-      if (at != std::string::npos) return at;
-      if (!Fill(buffer_.size() + 1)) return std::nullopt;
-    }
-  }
-
-  std::uint32_t U32At(std::size_t at, bool little) const {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const auto byte = static_cast<std::uint8_t>(buffer_[at + static_cast<std::size_t>(i)]);
-      v |= static_cast<std::uint32_t>(byte) << (8 * (little ? i : 3 - i));
-    }
-    return v;
-  }
-
-  static std::size_t Aligned(std::size_t at, std::size_t n) { return (at + n - 1) / n * n; }
-
-  std::optional<Message> ReadMessage() {
-    if (!Fill(16)) return std::nullopt;
-    const bool little = buffer_[0] == 'l';
-    const std::size_t body_size = U32At(4, little);
-    const std::size_t fields_size = U32At(12, little);
-    if (body_size > (1U << 20) || fields_size > (1U << 20)) return std::nullopt;
-    const std::size_t fields_end = 16 + fields_size;
-    const std::size_t total = Aligned(fields_end, 8) + body_size;
-    if (!Fill(total)) return std::nullopt;
-    Message message;
-    message.type = static_cast<std::uint8_t>(buffer_[1]);
-    std::size_t at = 16;
-    while (at < fields_end) {
-      at = Aligned(at, 8);
-      if (at + 2 > fields_end) break;
-      const auto code = static_cast<std::uint8_t>(buffer_[at]);
-      const auto signature_size = static_cast<std::uint8_t>(buffer_[at + 1]);
-      if (signature_size != 1 || at + 4 > fields_end) return std::nullopt;
-      const char type = buffer_[at + 2];
-      at += 4;
-      if (type == 'u') {
-        at = Aligned(at, 4);
-        if (at + 4 > fields_end) return std::nullopt;
-        if (code == 5) message.reply_serial = U32At(at, little);
-        at += 4;
-      } else if (type == 's' || type == 'o') {
-        at = Aligned(at, 4);
-        if (at + 4 > fields_end) return std::nullopt;
-        at += 4 + static_cast<std::size_t>(U32At(at, little)) + 1;
-      } else if (type == 'g') {
-        at += 1 + static_cast<std::size_t>(static_cast<std::uint8_t>(buffer_[at])) + 1;
-      } else {
-        return std::nullopt;
-      }
-    }
-    message.body = buffer_.substr(Aligned(fields_end, 8), body_size);
-    // The results read here (a boolean, a string) start with a 32-bit number, which the
-    // callers read as little-endian: turn a big-endian one round.
-    if (!little && message.body.size() >= 4) {
-      std::swap(message.body[0], message.body[3]);
-      std::swap(message.body[1], message.body[2]);
-    }
-    buffer_.erase(0, total);
-    return message;
-  }
-
-  Clock::time_point deadline_;
-  base::UniqueFd fd_;
-  std::string buffer_;
-  std::uint32_t serial_ = 0;
-  bool timed_out_ = false;
-  bool refused_ = false;
-};
-
-constexpr const char* kBusName = "org.freedesktop.DBus";
-constexpr const char* kBusPath = "/org/freedesktop/DBus";
-
-BusAnswer Hello(BusConnection& bus, const std::string& address) {
-  const BusAnswer connected = bus.Connect(address);
-  if (connected != BusAnswer::kAnswers) return connected;
-  if (!bus.Authenticate()) return bus.TimedOut() ? BusAnswer::kSilent : BusAnswer::kAnswers;
-  if (!bus.Call(kBusName, kBusPath, kBusName, "Hello", std::nullopt) && bus.TimedOut())
-    return BusAnswer::kSilent;
-  return BusAnswer::kAnswers;
+  if (outcome == Outcome::kTimedOut) return BusAnswer::kSilent;
+  // A peer that took the connection and then refused the handshake or hung up answered
+  // all the same: it holds nobody up, and the libraries know more ways in than sd-bus (a
+  // dbus-daemon over TCP refuses sd-bus's EXTERNAL and may take libdbus's cookie).
+  return connected ? BusAnswer::kAnswers : BusAnswer::kAbsent;
 }
 
-std::uint32_t U32Le(const std::string& bytes) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
-  return v;
+BusHelloResult Hello(const std::string& address, std::chrono::milliseconds timeout, BusPtr* kept) {
+  const auto deadline = Clock::now() + timeout;
+  // The entries with where each starts; values cannot hold a ";" (it is %-escaped).
+  std::vector<std::pair<std::size_t, std::string>> entries;
+  for (std::size_t start = 0; start <= address.size();) {
+    std::size_t end = address.find(';', start);
+    if (end == std::string::npos) end = address.size();
+    if (end > start) entries.emplace_back(start, address.substr(start, end - start));
+    start = end + 1;
+  }
+  BusHelloResult result;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // Each entry has an equal share of the time left, so that a silent one leaves the
+    // entries after it their turn; an entry refused at once hands its share on.
+    const auto now = Clock::now();
+    const auto share =
+        deadline > now ? (deadline - now) / static_cast<long>(entries.size() - i) : Clock::duration::zero();
+    const BusAnswer answer = HelloEntry(entries[i].second, now + share, kept);
+    if (answer == BusAnswer::kAnswers) return {BusAnswer::kAnswers, address.substr(entries[i].first)};
+    if (answer == BusAnswer::kSilent) result.answer = BusAnswer::kSilent;
+  }
+  return result;
+}
+
+// What the accessibility bus's launcher said when asked for the bus.
+struct LauncherReply {
+  bool answered = false;  // false: no answer in time
+  std::string address;    // empty: the launcher does not run, or had no address to give
+};
+
+// Asks org.a11y.Bus for the accessibility bus's address as the bridges do, but without
+// letting the session bus start the launcher: one that does not run is an error at once.
+LauncherReply AskAccessibilityBus(sd_bus* session, Clock::time_point deadline) {
+  LauncherReply reply;
+  sd_bus_message* raw_call = nullptr;
+  if (sd_bus_message_new_method_call(session, &raw_call, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                     "GetAddress") < 0)
+    return {true, {}};
+  const std::unique_ptr<sd_bus_message, MessageUnref> call(raw_call);
+  sd_bus_message_set_auto_start(raw_call, 0);
+  const auto on_reply = [](sd_bus_message* message, void* user_data, sd_bus_error*) -> int {
+    auto& into = *static_cast<LauncherReply*>(user_data);
+    // sd-bus's own time-out, or the bus's, is no answer either.
+    if (sd_bus_message_is_method_error(message, SD_BUS_ERROR_NO_REPLY) ||
+        sd_bus_message_is_method_error(message, SD_BUS_ERROR_TIMEOUT))
+      return 0;
+    into.answered = true;
+    const char* address = nullptr;
+    if (!sd_bus_message_is_method_error(message, nullptr) && sd_bus_message_read(message, "s", &address) > 0)
+      into.address = address;
+    return 0;
+  };
+  sd_bus_slot* raw_slot = nullptr;
+  if (sd_bus_call_async(session, &raw_slot, raw_call, on_reply, &reply, MicrosecondsLeft(deadline) + 1) < 0)
+    return {true, {}};
+  const std::unique_ptr<sd_bus_slot, SlotUnref> slot(raw_slot);
+  if (Drive(session, deadline, [&reply] { return reply.answered; }) != Outcome::kDone) reply.answered = false;
+  return reply;
 }
 
 // Where the libraries look for the session bus when no address is set: the user's bus
 // socket in the runtime folder, if it is there.
-std::optional<std::string> SessionBusAddress() {
-  if (auto address = base::NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS")) return address;
+std::optional<std::string> DefaultSessionBus() {
   const auto runtime_dir = base::NonEmptyEnv("XDG_RUNTIME_DIR");
   if (!runtime_dir) return std::nullopt;
   const std::string path = *runtime_dir + "/bus";
@@ -380,42 +181,48 @@ void PassOverAccessibilityBus() {
   setenv("NO_AT_BRIDGE", "1", 1);
 }
 
+// Weighs the accessibility bus at `address`, the environment's or the launcher's.
+void WeighAccessibilityBus(const std::string& address, std::chrono::milliseconds timeout) {
+  const BusHelloResult hello = Hello(address, timeout, nullptr);
+  if (hello.answer != BusAnswer::kAnswers) {
+    PassOverAccessibilityBus();
+  } else if (hello.address != address) {
+    // The bridges read the variable before they ask the launcher.
+    setenv("AT_SPI_BUS_ADDRESS", hello.address.c_str(), 1);
+  }
+}
+
 }  // namespace
 
-BusAnswer HelloBus(const std::string& address, std::chrono::milliseconds timeout) {
-  BusConnection bus(Clock::now() + timeout);
-  return Hello(bus, address);
+BusHelloResult HelloBus(const std::string& address, std::chrono::milliseconds timeout) {
+  return Hello(address, timeout, nullptr);
 }
 
 void PassOverSilentBuses(std::chrono::milliseconds timeout) {
-  const auto session_address = SessionBusAddress();
-  BusConnection session(Clock::now() + timeout);
-  const BusAnswer session_answer = session_address ? Hello(session, *session_address) : BusAnswer::kAbsent;
-  if (session_answer == BusAnswer::kSilent) setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
+  const auto given_session = base::NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS");
+  const auto session_address = given_session ? given_session : DefaultSessionBus();
+  BusPtr session;
+  if (session_address) {
+    const BusHelloResult hello = Hello(*session_address, timeout, &session);
+    if (hello.answer != BusAnswer::kAnswers) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
+    } else if (hello.address != *session_address) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", hello.address.c_str(), 1);
+    }
+  }
 
   if (const auto a11y_address = base::NonEmptyEnv("AT_SPI_BUS_ADDRESS")) {
-    if (HelloBus(*a11y_address, timeout) == BusAnswer::kSilent) PassOverAccessibilityBus();
+    WeighAccessibilityBus(*a11y_address, timeout);
     return;
   }
-  if (session_answer != BusAnswer::kAnswers) return;
-  // The bridges ask the service org.a11y.Bus (the accessibility bus's launcher) for the
-  // bus, if it runs; asked whether it runs, the session bus starts nothing.
-  BusConnection& a11y_query = session;
-  a11y_query.SetDeadline(Clock::now() + timeout);
-  const auto owned =
-      a11y_query.Call(kBusName, kBusPath, kBusName, "NameHasOwner", std::string("org.a11y.Bus"));
-  if (!owned || owned->size() < 4 || U32Le(*owned) == 0) return;
-  constexpr std::uint8_t kNoAutoStart = 2;
-  const auto reply = a11y_query.Call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                     std::nullopt, kNoAutoStart);
-  if (!reply) {
-    if (a11y_query.TimedOut()) PassOverAccessibilityBus();
+  // A session bus that refused us, or none: the bridges find no launcher either.
+  if (!session) return;
+  const LauncherReply launcher = AskAccessibilityBus(session.get(), Clock::now() + timeout);
+  if (!launcher.answered) {
+    PassOverAccessibilityBus();
     return;
   }
-  if (reply->size() < 4) return;
-  const std::size_t size = U32Le(*reply);
-  if (size > reply->size() - 4) return;
-  if (HelloBus(reply->substr(4, size), timeout) == BusAnswer::kSilent) PassOverAccessibilityBus();
+  if (!launcher.address.empty()) WeighAccessibilityBus(launcher.address, timeout);
 }
 
 }  // namespace shell

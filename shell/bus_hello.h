@@ -2,11 +2,16 @@
 // The desktop's message buses, weighed before the toolkit starts. The toolkit's D-Bus
 // connection, its accessibility bridge, the GTK theme's accessibility bridge and GIO all
 // wait without a time-out on a bus that accepts a connection and then never answers (a
-// stopped or hung daemon), and the window would never appear. A bus that does not answer
-// a hello within about a second therefore counts as no bus for the whole run: its address
-// in the environment is replaced by one where nothing listens, so that every library
-// finds no bus at once, and none starts a new one instead (as they would without any
-// address). A bus that answers is left as it is.
+// stopped or hung daemon, a command that never speaks), and libdbus even blocks in
+// connect() on a socket whose queue of waiting connections is full: the window would never
+// appear. A bus that does not answer a Hello within about a second therefore counts as no
+// bus for the whole run: its address in the environment is replaced by one where nothing
+// listens, so that every library finds no bus at once, and none starts a new one instead
+// (as they would without any address). A bus that answers is left as it is.
+//
+// The connections are sd-bus's (libsystemd): it connects without blocking, so that each
+// step (the connection, the SASL handshake, the Hello and the calls) is bounded by the
+// check's own deadline.
 #pragma once
 
 #include <chrono>
@@ -14,28 +19,39 @@
 
 namespace shell {
 
-// What a hello to a bus found out.
+// What a Hello to a bus found out.
 enum class BusAnswer {
-  kAnswers,  // the bus took the connection and answered (also with a refusal)
-  kSilent,   // a connection was made, or is waiting to be taken, but no answer came in time
-  kAbsent,   // nothing listens at any of the address's places
-  kUnknown,  // the address names a transport that is not weighed here: left to the libraries
+  kAnswers,  // a bus took the connection and answered (also with a refusal)
+  kSilent,   // something is there (a socket that takes connections, a command that runs), but
+             // no answer came in time, or its queue is too full to take one
+  kAbsent,   // nothing to connect to: no socket, a refused connection, a transport sd-bus
+             // cannot speak (such as autolaunch:), a malformed entry
 };
 
 // An address where no bus can ever listen: connecting to it fails at once.
 inline constexpr const char* kNoBusAddress = "unix:path=/dev/null";
 
-// Connects to the bus of a D-Bus address (a list of "transport:key=value,..." entries, the
-// first that connects serving), authenticates and says Hello, all within `timeout`.
-BusAnswer HelloBus(const std::string& address, std::chrono::milliseconds timeout);
+struct BusHelloResult {
+  BusAnswer answer = BusAnswer::kAbsent;
+  // Where it answered: the address from the entry that answered on, so that a library
+  // given it goes straight there. Empty unless the answer is kAnswers.
+  std::string address;
+};
+
+// Tries the entries of a D-Bus address ("transport:key=value,..." separated by ";": unix
+// path and abstract, tcp, unixexec) in order, as the libraries do, each within its share of
+// `timeout`: the first that connects and answers the handshake and the Hello serves. A
+// silent entry does not keep those after it from their turn.
+BusHelloResult HelloBus(const std::string& address, std::chrono::milliseconds timeout);
 
 // Weighs the session bus (DBUS_SESSION_BUS_ADDRESS, or where unset the user's bus socket
 // in XDG_RUNTIME_DIR that the libraries would use) and the accessibility bus
 // (AT_SPI_BUS_ADDRESS, or where unset the one that org.a11y.Bus names on the session bus,
-// if that service runs), each within `timeout`. A session bus that does not answer is
+// if that service runs), each step within `timeout`. A session bus that does not answer is
 // replaced by kNoBusAddress; an accessibility bus (or its launcher) that does not answer
 // is replaced by kNoBusAddress in AT_SPI_BUS_ADDRESS, and NO_AT_BRIDGE keeps the GTK
-// bridge away from it. Call it before any thread starts: it changes the environment.
+// bridge away from it. An address whose first entries do not serve is narrowed to the
+// entry that does. Call it before any thread starts: it changes the environment.
 void PassOverSilentBuses(std::chrono::milliseconds timeout);
 
 }  // namespace shell
