@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "shell/bus_hello.h"
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,12 +27,142 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Closing without flushing: a flush would wait for a bus that does not read. Closing also
-// ends and reaps the command of a unixexec: address.
+// Closing without flushing: a flush would wait for a bus that does not read.
 struct BusClose {
   void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 using BusPtr = std::unique_ptr<sd_bus, BusClose>;
+
+// A connection to one entry of an address, with the command that a unixexec: entry
+// started. The command is started here rather than by sd-bus: sd-bus ends it with SIGTERM
+// and waits for it, which a command that ignores the signal would turn into a hang. Here
+// the command's process group is killed, and the command reaped.
+class Connection {
+ public:
+  Connection() = default;
+  Connection(Connection&& other) noexcept
+      : bus_(std::move(other.bus_)), command_(std::exchange(other.command_, -1)) {}
+  Connection& operator=(Connection&& other) noexcept {
+    if (this != &other) {
+      End();
+      bus_ = std::move(other.bus_);
+      command_ = std::exchange(other.command_, -1);
+    }
+    return *this;
+  }
+  ~Connection() { End(); }
+
+  sd_bus* Bus() const { return bus_.get(); }
+  void SetBus(sd_bus* bus) { bus_.reset(bus); }
+  void SetCommand(pid_t command) { command_ = command; }
+
+ private:
+  void End() {
+    bus_.reset();
+    if (command_ > 0) {
+      kill(-command_, SIGKILL);
+      base::RetryOnEintr([&] { return waitpid(command_, nullptr, 0); });
+      command_ = -1;
+    }
+  }
+
+  BusPtr bus_;
+  pid_t command_ = -1;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A value of an address, with its %-escapes undone; nothing for a broken escape.
+std::optional<std::string> Unescape(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '%') {
+      out.push_back(value[i]);
+      continue;
+    }
+    if (i + 2 >= value.size() || HexDigit(value[i + 1]) < 0 || HexDigit(value[i + 2]) < 0)
+      return std::nullopt;
+    out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
+    i += 2;
+  }
+  return out;
+}
+
+// The command line of a unixexec: entry's keys ("path=...,argv0=...,argv1=..."), as the
+// libraries read it: argv0 is the path unless given, and the arguments leave no gaps.
+std::optional<std::vector<std::string>> ExecCommand(std::string_view keys, std::string* path) {
+  std::vector<std::optional<std::string>> argv;
+  while (!keys.empty()) {
+    const std::size_t comma = keys.find(',');
+    const std::string_view key_value = keys.substr(0, comma);
+    keys = comma == std::string_view::npos ? std::string_view() : keys.substr(comma + 1);
+    const std::size_t equals = key_value.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view key = key_value.substr(0, equals);
+    auto value = Unescape(key_value.substr(equals + 1));
+    if (!value) return std::nullopt;
+    if (key == "path") {
+      *path = *value;
+    } else if (key.substr(0, 4) == "argv" && key.size() > 4 && key.size() <= 7 &&
+               key.find_first_not_of("0123456789", 4) == std::string_view::npos) {
+      const std::size_t index = std::stoul(std::string(key.substr(4)));
+      if (index > 256) return std::nullopt;
+      if (index >= argv.size()) argv.resize(index + 1);
+      argv[index] = std::move(*value);
+    }
+  }
+  if (path->empty()) return std::nullopt;
+  if (argv.empty()) argv.resize(1);
+  if (!argv[0]) argv[0] = *path;
+  std::vector<std::string> command;
+  for (auto& arg : argv) {
+    if (!arg) return std::nullopt;
+    command.push_back(std::move(*arg));
+  }
+  return command;
+}
+
+// Starts a unixexec: entry's command with one end of a socket pair as its standard input
+// and output; the other end for sd-bus, or -1.
+int StartCommand(std::string_view keys, Connection& connection) {
+  std::string path;
+  const auto command = ExecCommand(keys, &path);
+  if (!command) return -1;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+  const int ours = ends[0];
+  const base::UniqueFd theirs(ends[1]);
+  std::vector<char*> argv;
+  for (const std::string& arg : *command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  // A group of its own, so that whatever the command starts in turn ends with it.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    close(ours);
+    return -1;
+  }
+  connection.SetCommand(pid);
+  return ours;
+}
 
 struct MessageUnref {
   void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
@@ -78,12 +212,23 @@ bool PeerConnected(sd_bus* bus) {
 
 // Connects to one entry of an address and says Hello; the connection is handed to `kept`
 // when the bus answered.
-BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, BusPtr* kept) {
+BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, Connection* kept) {
+  Connection connection;
   sd_bus* raw = nullptr;
   if (sd_bus_new(&raw) < 0) return BusAnswer::kAbsent;
-  BusPtr bus(raw);
-  if (sd_bus_set_address(raw, entry.c_str()) < 0 || sd_bus_set_bus_client(raw, 1) < 0)
+  connection.SetBus(raw);
+  constexpr std::string_view kExec = "unixexec:";
+  if (entry.compare(0, kExec.size(), kExec) == 0) {
+    const int fd = StartCommand(std::string_view(entry).substr(kExec.size()), connection);
+    if (fd < 0) return BusAnswer::kAbsent;
+    if (sd_bus_set_fd(raw, fd, fd) < 0) {
+      close(fd);
+      return BusAnswer::kAbsent;
+    }
+  } else if (sd_bus_set_address(raw, entry.c_str()) < 0) {
     return BusAnswer::kAbsent;
+  }
+  if (sd_bus_set_bus_client(raw, 1) < 0) return BusAnswer::kAbsent;
   const int started = sd_bus_start(raw);
   // A socket whose queue of waiting connections is full (a daemon that stopped taking
   // them) says "try again" at once: it cannot take us in time.
@@ -95,7 +240,7 @@ BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, BusPt
     return sd_bus_is_ready(raw) > 0;
   });
   if (outcome == Outcome::kDone) {
-    if (kept != nullptr) *kept = std::move(bus);
+    if (kept != nullptr) *kept = std::move(connection);
     return BusAnswer::kAnswers;
   }
   if (outcome == Outcome::kTimedOut) return BusAnswer::kSilent;
@@ -105,7 +250,7 @@ BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, BusPt
   return connected ? BusAnswer::kAnswers : BusAnswer::kAbsent;
 }
 
-BusHelloResult Hello(const std::string& address, std::chrono::milliseconds timeout, BusPtr* kept) {
+BusHelloResult Hello(const std::string& address, std::chrono::milliseconds timeout, Connection* kept) {
   const auto deadline = Clock::now() + timeout;
   // The entries with where each starts; values cannot hold a ";" (it is %-escaped).
   std::vector<std::pair<std::size_t, std::string>> entries;
@@ -201,7 +346,7 @@ BusHelloResult HelloBus(const std::string& address, std::chrono::milliseconds ti
 void PassOverSilentBuses(std::chrono::milliseconds timeout) {
   const auto given_session = base::NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS");
   const auto session_address = given_session ? given_session : DefaultSessionBus();
-  BusPtr session;
+  Connection session;
   if (session_address) {
     const BusHelloResult hello = Hello(*session_address, timeout, &session);
     if (hello.answer != BusAnswer::kAnswers) {
@@ -216,8 +361,8 @@ void PassOverSilentBuses(std::chrono::milliseconds timeout) {
     return;
   }
   // A session bus that refused us, or none: the bridges find no launcher either.
-  if (!session) return;
-  const LauncherReply launcher = AskAccessibilityBus(session.get(), Clock::now() + timeout);
+  if (session.Bus() == nullptr) return;
+  const LauncherReply launcher = AskAccessibilityBus(session.Bus(), Clock::now() + timeout);
   if (!launcher.answered) {
     PassOverAccessibilityBus();
     return;

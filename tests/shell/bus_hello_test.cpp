@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,55 @@ int ChildrenNamed(const std::string& command) {
   return count;
 }
 
+// A value escaped for a D-Bus address: every byte but the few that may stand as they are.
+std::string Escape(const std::string& value) {
+  std::string out;
+  for (const char c : value) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c) != nullptr) {
+      out.push_back(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(c));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// A unixexec: address of a small bridge between its standard input and output and the
+// unix socket at `path`: a bus reached through a command, as over ssh.
+std::string BridgeTo(const std::string& path) {
+  const std::string bridge =
+      "import os, selectors, socket, sys\n"
+      "bus = socket.socket(socket.AF_UNIX); bus.connect(sys.argv[1])\n"
+      "sel = selectors.DefaultSelector()\n"
+      "for fd in (0, bus.fileno()): sel.register(fd, selectors.EVENT_READ)\n"
+      "try:\n"
+      "  while True:\n"
+      "    for key, _ in sel.select():\n"
+      "      data = os.read(key.fd, 65536)\n"
+      "      if not data: sys.exit(0)\n"
+      "      if key.fd == 0: bus.sendall(data)\n"
+      "      else: os.write(1, data)\n"
+      "except OSError: pass\n";
+  return "unixexec:path=/usr/bin/python3,argv1=-c,argv2=" + Escape(bridge) + ",argv3=" + Escape(path);
+}
+
+// Whether any process runs the command line `argv` (zombies have none).
+bool Running(const std::vector<std::string>& argv) {
+  std::string wanted;
+  for (const auto& arg : argv) wanted += arg + '\0';
+  bool found = false;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = proc ? readdir(proc) : nullptr) {
+    std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
+    const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    found = found || cmdline == wanted;
+  }
+  if (proc) closedir(proc);
+  return found;
+}
+
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "(unset)";
@@ -197,10 +249,18 @@ TEST(BusHello, EveryTransportIsDecidedWithinTheDeadline) {
   };
   for (const Case& c : cases) check(c);
 
+  check({"a bus reached through a command", BridgeTo(folder.path() + "/bus"), BusAnswer::kAnswers,
+         BridgeTo(folder.path() + "/bus")});
   // A command that never speaks is ended and reaped after its time.
   check({"unixexec of a command that never speaks", "unixexec:path=/bin/sleep,argv1=60", BusAnswer::kSilent,
          ""});
-  EXPECT_EQ(ChildrenNamed("sleep"), 0) << "the unixexec: command was left behind";
+  // One that ignores SIGTERM and has a child of its own: both end with it.
+  check({"unixexec of a command that ignores SIGTERM",
+         "unixexec:path=/bin/sh,argv1=-c,argv2=" + Escape("trap '' TERM; sleep 61; :"), BusAnswer::kSilent,
+         ""});
+  EXPECT_EQ(ChildrenNamed("sleep") + ChildrenNamed("sh") + ChildrenNamed("python3"), 0)
+      << "a unixexec: command was left behind";
+  EXPECT_FALSE(Running({"sleep", "61"})) << "the command's own child was left behind";
 
   unix_bus.Stop();
   tcp_bus.Stop();
