@@ -306,8 +306,15 @@ LauncherReply AskAccessibilityBus(sd_bus* session, Clock::time_point deadline) {
   if (sd_bus_call_async(session, &raw_slot, raw_call, on_reply, &reply, MicrosecondsLeft(deadline) + 1) < 0)
     return {true, {}};
   const std::unique_ptr<sd_bus_slot, SlotUnref> slot(raw_slot);
-  if (Drive(session, deadline, [&reply] { return reply.answered; }) != Outcome::kDone) reply.answered = false;
-  return reply;
+  switch (Drive(session, deadline, [&reply] { return reply.answered; })) {
+    case Outcome::kDone:
+      return reply;
+    case Outcome::kFailed:
+      return {true, {}};  // the session bus went away: the bridges find no launcher either
+    case Outcome::kTimedOut:
+      break;
+  }
+  return {};
 }
 
 // Where the libraries look for the session bus when no address is set: the user's bus
