@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Buses that cannot be reached or never speak, over the transports other than a stopped
 # daemon's socket: a session bus whose socket's queue of waiting connections is full, a
 # session bus over TCP that takes the connection and never answers, and the same for the
