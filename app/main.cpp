@@ -37,6 +37,7 @@ int main() {
   }
 
   shell::TApplication app("TarvikProject", display.platform);
+  shell::LogDisplayChoice(display);
   app.SetDesktopEntry(TARVIK_APP_ID);
   widgets::SetUpWidgets(app.QtApp());
 
