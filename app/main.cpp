@@ -30,7 +30,7 @@ int main() {
   shell::PassOverSilentBuses(std::chrono::seconds(1));
 
   // Without a display the toolkit would abort: say why and end with the start-up code.
-  const shell::DisplayChoice display = shell::ProbeDisplay();
+  shell::DisplayChoice display = shell::ProbeDisplay();
   if (!display.usable) {
     shell::PrintStartupError(shell::EDisplayError(display.problem));
     return 1;
@@ -38,6 +38,7 @@ int main() {
 
   shell::TApplication app("TarvikProject", display.platform);
   shell::LogDisplayChoice(display);
+  display.held.reset();
   app.SetDesktopEntry(TARVIK_APP_ID);
   widgets::SetUpWidgets(app.QtApp());
 

@@ -36,11 +36,14 @@ std::string ExecutableName() {
   return program_invocation_short_name;
 }
 
-bool XServerAnswers() {
+// Connects to the X server of DISPLAY; the connection when it answers.
+std::shared_ptr<void> ConnectXServer() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return ok;
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return {connection, [](void* c) { xcb_disconnect(static_cast<xcb_connection_t*>(c)); }};
 }
 
 // The folders in which Qt looks for its plugins: QT_PLUGIN_PATH's, then its own.
@@ -169,7 +172,7 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
     reason = "WAYLAND_DISPLAY";
     candidates = {"wayland"};
   } else {
-    return {false, "", no_display, ""};
+    return {false, "", no_display, "", nullptr};
   }
 
   // The first platform whose display answers; the first one's problem where none does.
@@ -183,28 +186,36 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
       if (!display) {
         note(wayland_display ? "Cannot open display: DISPLAY is not set" : no_display);
       } else if (probes.x_server_answers()) {
-        return {true, candidate, "", reason};
+        return {true, candidate, "", reason, nullptr};
       } else {
         note("Cannot open display " + *display);
       }
     } else if (IsWayland(name)) {
       // Without WAYLAND_DISPLAY, Wayland's client library tries "wayland-0".
       const std::string socket = wayland_display.value_or("wayland-0");
-      if (probes.wayland_answers(socket)) return {true, candidate, "", reason};
+      if (probes.wayland_answers(socket)) return {true, candidate, "", reason, nullptr};
       note(!display && !wayland_display ? no_display : "Cannot open Wayland display " + socket);
     } else {
       // A platform that needs no display (offscreen, minimal, vnc, ...) is Qt's to start.
-      return {true, candidate, "", reason};
+      return {true, candidate, "", reason, nullptr};
     }
   }
-  return {false, "", problem.empty() ? no_display : problem, ""};
+  return {false, "", problem.empty() ? no_display : problem, "", nullptr};
 }
 
 DisplayChoice ProbeDisplay() {
-  return ChooseDisplay({base::NonEmptyEnv("QT_QPA_PLATFORM"), base::NonEmptyEnv("DISPLAY"),
-                        base::NonEmptyEnv("WAYLAND_DISPLAY"), base::NonEmptyEnv("XDG_SESSION_TYPE"),
-                        base::NonEmptyEnv("XDG_CURRENT_DESKTOP")},
-                       {XServerAnswers, WaylandAnswers, QtHasGnomeTitleBar});
+  std::shared_ptr<void> x_connection;
+  const auto x_server_answers = [&x_connection] {
+    x_connection = ConnectXServer();
+    return x_connection != nullptr;
+  };
+  DisplayChoice choice =
+      ChooseDisplay({base::NonEmptyEnv("QT_QPA_PLATFORM"), base::NonEmptyEnv("DISPLAY"),
+                     base::NonEmptyEnv("WAYLAND_DISPLAY"), base::NonEmptyEnv("XDG_SESSION_TYPE"),
+                     base::NonEmptyEnv("XDG_CURRENT_DESKTOP")},
+                    {x_server_answers, WaylandAnswers, QtHasGnomeTitleBar});
+  if (PlatformName(choice.platform) == "xcb") choice.held = x_connection;
+  return choice;
 }
 
 void LogDisplayChoice(const DisplayChoice& choice) {

@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ struct DisplayChoice {
   std::string problem;
   // Why this platform, for the diagnostics that the user may ask for.
   std::string reason;
+  // The probe's connection to the X server, to be held until the toolkit has its own: an X
+  // server whose last client leaves resets itself, and refuses connections meanwhile.
+  std::shared_ptr<void> held;
 };
 
 // The environment values that the choice reads (nothing: unset or empty).
