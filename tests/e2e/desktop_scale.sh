@@ -54,8 +54,8 @@ fi
 
 # The output as it is without the window; the window is what differs from it.
 empty_shown() {
-  e2e_host_picture "$E2E_TMP/empty.png" && sleep 0.5 && e2e_host_picture "$E2E_TMP/empty2.png" &&
-    [[ "$(compare -metric AE "$E2E_TMP/empty.png" "$E2E_TMP/empty2.png" null: 2>&1)" == 0 ]]
+  e2e_host_picture "$E2E_TMP/empty.ppm" && sleep 0.5 && e2e_host_picture "$E2E_TMP/empty2.ppm" &&
+    [[ "$(compare -metric AE "$E2E_TMP/empty.ppm" "$E2E_TMP/empty2.ppm" null: 2>&1)" == 0 ]]
 }
 e2e_wait_until 30 empty_shown || e2e_fail "the compositor's output does not settle"
 
@@ -89,13 +89,13 @@ fi
 
 # What the user sees: the client area's width in screen pixels, and its glyph edges.
 measured() {
-  e2e_host_picture "$E2E_TMP/shown.png" &&
-    e2e_window_picture "$E2E_TMP/shown.png" "$E2E_TMP/empty.png" "$E2E_TMP/window.png" &&
-    read -r _ width _ edge <<<"$(e2e_density "$E2E_TMP/window.png" "$scale")" &&
+  e2e_host_picture "$E2E_TMP/shown.ppm" &&
+    e2e_window_picture "$E2E_TMP/shown.ppm" "$E2E_TMP/empty.ppm" "$E2E_TMP/window.ppm" &&
+    density=$(e2e_density "$E2E_TMP/window.ppm" "$scale" 2>&1) && read -r _ width _ edge <<<"$density" &&
     [[ -n "$edge" ]] && ((width >= 286 * scale - scale && width <= 286 * scale + scale))
 }
 e2e_wait_until 30 measured ||
-  e2e_fail "the client area is ${width:-?} screen pixels wide, expected $((286 * scale)) (scale $scale)"
+  e2e_fail "the client area is ${width:-?} screen pixels wide, expected $((286 * scale)) (scale $scale): ${density:-no window seen}"
 # A 1x picture enlarged twice has edges of 2 screen pixels and more; drawn at the screen's
 # density they stay about one wide. (At the scale of 1 there is nothing to tell apart.)
 ((scale == 1)) || awk -v e="$edge" 'BEGIN { exit !(e < 1.5) }' ||
@@ -105,7 +105,7 @@ echo "scale $scale: client $width screen pixels wide, glyph edges $edge pixels"
 if [[ -n "${TARVIK_PICTURES_DIR:-}" ]]; then
   mkdir -p "$TARVIK_PICTURES_DIR" || e2e_fail "cannot make $TARVIK_PICTURES_DIR"
   # The window and a margin of the desktop around it.
-  e2e_window_picture "$E2E_TMP/shown.png" "$E2E_TMP/empty.png" "$TARVIK_PICTURES_DIR/$desktop-$scheme-${scale}x.png" \
+  e2e_window_picture "$E2E_TMP/shown.ppm" "$E2E_TMP/empty.ppm" "$TARVIK_PICTURES_DIR/$desktop-$scheme-${scale}x.png" \
     $((24 * scale)) || e2e_fail "cannot cut the window out of the picture"
 fi
 

@@ -19,7 +19,8 @@
 #                                 # its display in E2E_HOST_DISPLAY
 #   e2e_start_mutter_nested SCALE # mutter --nested --wayland on it, one monitor at SCALE
 #   e2e_start_kwin_nested SCALE   # kwin_wayland --x11-display on it, --scale SCALE
-#   e2e_host_picture FILE         # the host X server's whole screen (import -window root)
+#   e2e_host_picture FILE         # the host X server's whole screen (import -window root;
+#                                 # a .ppm file is much quicker to write than a .png)
 #   e2e_window_picture SHOWN EMPTY FILE [MARGIN]
 #                                 # FILE: the part of the picture SHOWN that differs from
 #                                 # EMPTY (the output without the window), with MARGIN pixels
