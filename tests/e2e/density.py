@@ -5,8 +5,9 @@ compositor's output (for tests/e2e/desktop_scale.sh).
 
 FILE holds the window and little else around it. Its face is the commonest colour of the window; the client area is the
 face's extent, its last 381 x SCALE rows (the title bar, above, is the compositor's or
-Qt's). Along each row of the client area, every step from the face to the darkest ink is
-counted with the half-tones between them: text drawn at the screen's density has edges one
+Qt's). Along each row of the client area, every step from the face to the ink (the
+colour farthest from it: dark text on a light face, light on a dark one) is counted with the
+half-tones between them: text drawn at the screen's density has edges one
 screen pixel wide whatever the scale, while a picture drawn at 1x and enlarged by the
 compositor has edges SCALE pixels wide or more.
 
@@ -55,23 +56,27 @@ def main():
     y1 = max(y for _, y in faced)
     y0 = max(0, y1 - 381 * scale + 1)
 
+    # The ink is what lies farthest from the face: dark text on a light face, or light on dark.
     face_l = luminance(face)
-    ink_l = min(luminance(at(x, y)) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1))
+    lums = [luminance(at(x, y)) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)]
+    ink_l = max(lums, key=lambda l: abs(l - face_l))
     span = face_l - ink_l
-    if span < 64:
-        sys.exit(f"no dark text on the face {face}")
+    if abs(span) < 64:
+        sys.exit(f"no text stands out from the face {tuple(face)}")
+    row_width = x1 - x0 + 1
     edges = []
-    for y in range(y0, y1 + 1):
-        row = [luminance(at(x, y)) for x in range(x0, x1 + 1)]
+    for r in range(y1 - y0 + 1):
+        # How far each pixel lies from the face towards the ink, 0 to 1.
+        row = [(face_l - l) / span for l in lums[r * row_width:(r + 1) * row_width]]
         x = 0
         while x < len(row) - 1:
-            if abs(row[x] - face_l) > 8:
+            if abs(row[x]) * abs(span) > 8:
                 x += 1
                 continue
             j = x + 1
-            while j < len(row) and ink_l + 0.15 * span < row[j] < face_l - 0.15 * span:
+            while j < len(row) and 0.15 < row[j] < 0.85:
                 j += 1
-            if j < len(row) and row[j] <= ink_l + 0.15 * span and j - x - 1 > 0:
+            if j < len(row) and row[j] >= 0.85 and j - x - 1 > 0:
                 edges.append(j - x - 1)
             x = max(j, x + 1)
     if len(edges) < 50:
