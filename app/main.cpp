@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TarvikProject: the program's entry point. It wires the parts together and runs the loop;
 // the program takes no command line.
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character classes of the program's 8-bit texts that hold whatever the code page or the
 // locale: the ASCII digits are the only digits the program knows.
 #pragma once

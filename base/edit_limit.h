@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The longest text an edit box holds, in characters.
 //
 // A box lays out and shapes its whole text again on every repaint, so its cost grows with

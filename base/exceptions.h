@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures of the program: C++ exceptions that carry the message text shown to the user.
 //
 // The class names follow the class library that the program was designed for; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/posix.h"
 
 #include <fcntl.h>

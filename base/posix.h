@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small chores of talking to the system, written once for the whole program: a file
 // descriptor that closes itself, the retry of a call that a signal interrupted, the text of
 // a symbolic link, an environment variable, and the split of a path into its folder and its

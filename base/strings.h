@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two chores on the program's 8-bit texts, written once: the trim of blanks at both ends,
 // and the walk over the entries of a separated list (PATH, XDG_CURRENT_DESKTOP).
 #pragma once

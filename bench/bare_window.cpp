@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardsticks of the start-up benchmark: the least Qt 6 Widgets program that opens a
 // window of the main window's size, and the same window showing
 // one line of text (built as bare_text_window), which makes Qt load fontconfig and a font as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a long text costs an edit box: the time to set it, to type one more character into
 // it and to copy it, each with the repaint that follows, and the memory it adds. The box
 // lays out and shapes its whole text on every repaint, so the cost grows with the text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a paste into the number entry costs, end to end: the real main window bound to its
 // handlers, the clipboard owned by another program (xclip), the paste key sent to the
 // entry, and the time until the entry holds the pasted text and has been repainted. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sum's number conversions against the C library's and the standard library's.
 //
 // Parse: ParseNumber against strtold_l with a "C" locale object, over the same million

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads back a large data file of short lines and reports the time it took and how much the
 // peak resident memory grew. The reader streams the file, so the growth must stay within a
 // fixed budget whatever the file's size (16 MiB for 1 GiB).

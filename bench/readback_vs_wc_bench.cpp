@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read Back of a large data file against `wc -l` over the very same file, both from the page
 // cache. The file (1 GiB unless TARVIK_BENCH_FILE_MIB says otherwise) has short data lines
 // with a comment line every tenth line, as readback_bench writes it, and is made once in a

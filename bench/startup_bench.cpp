@@ -1,14 +1,19 @@
+// SPDX-License-Identifier: MIT
 // Start-up time and peak memory of a window program on the X server in DISPLAY.
 //
 //   startup_bench RUNS TITLE PROGRAM [TITLE PROGRAM ...]
 //
-// Launches each program RUNS times, the programs taking turns, and times each launch from
-// just before fork to the MapNotify of its top-level window whose title (_NET_WM_NAME, else
-// WM_NAME) is TITLE: on a server without compositing the window's first paint follows the
-// map in the same turn of its event loop. The program is then left running for a further
-// 300 ms to finish painting, ended with SIGTERM, and its peak resident memory taken from
-// wait4. The first launch of each program warms the caches and is not counted. Prints one
-// line per program: median and minimum time in ms and median peak memory in KiB.
+// PROGRAM is a path, optionally preceded by NAME=VALUE words that are set in the launched program's
+// environment only ("XDG_CURRENT_DESKTOP=MATE /path/program"), so that variants of one program can take
+// turns in one run. Launches each program RUNS times, the programs taking turns, and times each launch
+// from just before fork to the MapNotify of its top-level window whose title (_NET_WM_NAME, else WM_NAME)
+// is TITLE: on a server without compositing the window's first paint follows the map in the same turn of
+// its event loop. The program is then left running for a further 300 ms to finish painting, ended with
+// SIGTERM, and its peak resident memory and the processor time it used (user and system; the idle 300 ms
+// cost next to nothing) taken from wait4. The processor time moves less with the machine's load than the
+// time to the window does. The first launch of each program warms the caches and is not counted. Prints
+// one line per program: median and minimum time in ms, median processor time in ms and median peak
+// memory in KiB, then the word "program" and PROGRAM as given.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +55,7 @@ std::string Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
 struct Result {
   double ms;
   long peak_kib;
+  double cpu_ms;
 };
 
 class Watcher {
@@ -111,12 +118,37 @@ class Watcher {
   xcb_atom_t net_wm_name_ = 0;
 };
 
-bool Launch(Watcher& watcher, const std::string& title, const char* program, Result& result) {
+// A PROGRAM argument taken apart: the environment words before the path, and the path.
+struct Command {
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string path;
+};
+
+Command ParseCommand(const std::string& text) {
+  Command command;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    const std::size_t equals = word.find('=');
+    if (command.path.empty() && equals != std::string::npos && equals > 0 && word[0] != '/')
+      command.env.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+    else
+      command.path = word;
+  }
+  return command;
+}
+
+bool Launch(Watcher& watcher, const std::string& title, const Command& command, Result& result) {
   watcher.Drain();
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(program, program, static_cast<char*>(nullptr));
+    for (const auto& [name, value] : command.env) setenv(name.c_str(), value.c_str(), 1);
+    const char* const path = command.path.c_str();
+    execl(path, path, static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid < 0) return false;
@@ -127,7 +159,11 @@ bool Launch(Watcher& watcher, const std::string& title, const char* program, Res
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  result = {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss};
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  result = {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss,
+            ms(usage.ru_utime) + ms(usage.ru_stime)};
   return mapped;
 }
 
@@ -149,22 +185,27 @@ int main(int argc, char** argv) {
   Watcher watcher;
   std::vector<std::vector<double>> times(static_cast<std::size_t>(programs));
   std::vector<std::vector<double>> peaks(static_cast<std::size_t>(programs));
+  std::vector<std::vector<double>> cpu(static_cast<std::size_t>(programs));
+  std::vector<Command> commands;
+  for (int p = 0; p < programs; ++p) commands.push_back(ParseCommand(argv[3 + 2 * p]));
   for (int run = 0; run <= runs; ++run) {
     for (int p = 0; p < programs; ++p) {
       Result r{};
-      if (!Launch(watcher, argv[2 + 2 * p], argv[3 + 2 * p], r)) {
+      if (!Launch(watcher, argv[2 + 2 * p], commands[static_cast<std::size_t>(p)], r)) {
         std::fprintf(stderr, "%s: no window titled '%s' was mapped\n", argv[3 + 2 * p], argv[2 + 2 * p]);
         return 1;
       }
       if (run == 0) continue;  // warm-up
       times[static_cast<std::size_t>(p)].push_back(r.ms);
       peaks[static_cast<std::size_t>(p)].push_back(static_cast<double>(r.peak_kib));
+      cpu[static_cast<std::size_t>(p)].push_back(r.cpu_ms);
     }
   }
   for (int p = 0; p < programs; ++p) {
     const auto& t = times[static_cast<std::size_t>(p)];
-    std::printf("%s median_ms %.1f min_ms %.1f median_peak_kib %.0f\n", argv[3 + 2 * p], Median(t),
-                *std::min_element(t.begin(), t.end()), Median(peaks[static_cast<std::size_t>(p)]));
+    std::printf("median_ms %.1f min_ms %.1f median_cpu_ms %.1f median_peak_kib %.0f program %s\n", Median(t),
+                *std::min_element(t.begin(), t.end()), Median(cpu[static_cast<std::size_t>(p)]),
+                Median(peaks[static_cast<std::size_t>(p)]), argv[3 + 2 * p]);
   }
   return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "datafile/datafile.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The point-comma data file "PointCommaTest.TXT" in the current directory: its writer,
 // its reader and the request that hands it to the desktop's associated application.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two fields of a data line, as the reader (datafile.h) hands them back and the line
 // scanner (last_data_line.h) cuts them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "datafile/last_data_line.h"
 
 #include <unistd.h>

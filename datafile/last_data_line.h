@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's core: finds the last data line of the data file's bytes as they stream by.
 //
 // A user may paste a million lines into the file in an editor, so the bytes are never held

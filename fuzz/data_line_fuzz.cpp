@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the data-file reader with any bytes cut into any chunks.
 //
 // Input: the first two bytes seed the chunk sizes and the third the read limit; the rest is

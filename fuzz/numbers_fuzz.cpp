@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the sum's two number conversions.
 //
 // Input: the first byte is the decimal symbol; the rest is two texts separated by the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the entry's key filter and its conversion to point form.
 //
 // Input: the first byte is the decimal symbol; when the second has its high bit set, its

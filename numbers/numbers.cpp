@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sum's two number conversions.
 //
 // Why the power of ten is built by hand: a text's value is its digits N times 10^k in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two number conversions of the sum, both under the decimal symbol that the caller
 // passes in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numbers/point_form.h"
 
 #include "base/ascii.h"

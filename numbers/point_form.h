@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number entry's two rules under the decimal symbol that the caller passes in: which
 // typed characters get into the box, and the rewrite of an entry as a text with exactly one
 // point.

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "regional/desktop_colours.h"
 
 #include <charconv>
+#include <utility>
 
 #include "base/strings.h"
 #include "regional/desktop_formats.h"
@@ -37,8 +39,8 @@ DesktopColours GnomeColoursOf(std::string_view colour_scheme, bool high_contrast
   DesktopColours out;
   if (high_contrast)
     out.scheme = dark ? DesktopColours::Scheme::HighContrastInverse : DesktopColours::Scheme::HighContrast;
-  else if (dark)
-    out.scheme = DesktopColours::Scheme::Dark;
+  else
+    out.scheme = dark ? DesktopColours::Scheme::Dark : DesktopColours::Scheme::Light;
   return out;
 }
 
@@ -58,6 +60,18 @@ std::optional<Rgb> ParseKdeColour(std::string_view text) {
 
 std::string KdeglobalsPath() { return UserConfigFile("kdeglobals"); }
 
+DesktopColours BreezeDefaults() {
+  DesktopColours out;
+  out.scheme = DesktopColours::Scheme::Kde;
+  const Rgb text{35, 38, 41};
+  out.window = ColourPair{{239, 240, 241}, text};
+  out.button = ColourPair{{252, 252, 252}, text};
+  out.view = ColourPair{{255, 255, 255}, text};
+  out.selection = ColourPair{{61, 174, 233}, {255, 255, 255}};
+  out.tooltip = ColourPair{{247, 247, 247}, text};
+  return out;
+}
+
 DesktopColours KdeColoursFromText(std::string_view text) {
   const KConfigGroups groups = KConfigEntries(text);
   const auto pair = [&groups](const char* name) -> std::optional<ColourPair> {
@@ -73,22 +87,20 @@ DesktopColours KdeColoursFromText(std::string_view text) {
     if (!background || !foreground) return std::nullopt;
     return ColourPair{*background, *foreground};
   };
-  DesktopColours out;
-  out.window = pair("Colors:Window");
-  out.button = pair("Colors:Button");
-  out.view = pair("Colors:View");
-  out.selection = pair("Colors:Selection");
-  out.tooltip = pair("Colors:Tooltip");
-  if (out.window || out.button || out.view || out.selection || out.tooltip)
-    out.scheme = DesktopColours::Scheme::Kde;
+  DesktopColours out = BreezeDefaults();
+  for (auto [name, slot] :
+       {std::pair{"Colors:Window", &out.window}, std::pair{"Colors:Button", &out.button},
+        std::pair{"Colors:View", &out.view}, std::pair{"Colors:Selection", &out.selection},
+        std::pair{"Colors:Tooltip", &out.tooltip}})
+    if (auto given = pair(name)) *slot = *given;
   return out;
 }
 
 DesktopColours KdeColours(const std::string& path) {
-  if (path.empty()) return {};
+  if (path.empty()) return BreezeDefaults();
   const auto file = ReadSettingsFile(path);
   // kdeglobals holds a few hundred lines: one beyond the read limit is something else.
-  if (!file || !file->complete) return {};
+  if (!file || !file->complete) return BreezeDefaults();
   return KdeColoursFromText(file->text);
 }
 

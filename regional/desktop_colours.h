@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The desktop's colour scheme: what the running desktop says about the colours of windows.
 // On GNOME its colour-scheme and high-contrast switches (gnome_colours.h), on KDE Plasma
 // the colour groups of kdeglobals; elsewhere nothing, and the program keeps its classic
-// light colours. Every missing or broken part counts as "nothing said", silently.
+// light colours. A desktop that runs but has nothing set still speaks: its default is its
+// own palette (GNOME's light colours, KDE's Breeze). Every missing or broken part of the
+// settings counts as that default, silently.
 #pragma once
 
 #include <cstdint>
@@ -29,19 +32,21 @@ struct ColourPair {
 
 struct DesktopColours {
   enum class Scheme {
-    Classic,              // nothing said, or light: the classic light colours
-    Dark,                 // a dark scheme of the program's own
+    Classic,              // no desktop speaks: the classic light colours
+    Light,                // GNOME's default and light scheme
+    Dark,                 // GNOME's dark scheme
     HighContrast,         // black on white
     HighContrastInverse,  // white on black
     Kde,                  // KDE's colour groups below, each given with both its colours
   };
   Scheme scheme = Scheme::Classic;
-  // KDE's groups: windows, buttons, the boxes text is typed into, selected text, tooltips.
+  // KDE's groups: windows, buttons, the boxes text is typed into, selected text, tooltips;
+  // all five are given under Scheme::Kde.
   std::optional<ColourPair> window, button, view, selection, tooltip;
 };
 
 // GNOME's two switches as the program reads them: "prefer-dark" is dark; "default",
-// "prefer-light" or anything else is light; high contrast wins, white on black where dark is
+// "prefer-light" or anything else is GNOME's light palette; high contrast wins, white on black where dark is
 // preferred too, as GNOME's own inverse high-contrast theme.
 DesktopColours GnomeColoursOf(std::string_view colour_scheme, bool high_contrast);
 
@@ -53,12 +58,17 @@ std::optional<Rgb> ParseKdeColour(std::string_view text);
 // empty when neither variable is set.
 std::string KdeglobalsPath();
 
+// The colours KDE's own colour-scheme code (KColorScheme, the same in KDE Frameworks 5 and
+// 6) falls back to where kdeglobals holds no group: Breeze's light palette.
+DesktopColours BreezeDefaults();
+
 // KDE's colour groups [Colors:Window], [Colors:Button], [Colors:View], [Colors:Selection]
 // and [Colors:Tooltip]: each group counts only with both its BackgroundNormal and its
 // ForegroundNormal readable, so that no text ends up in a colour chosen for another
-// background. Classic where no group counts.
+// background; a group that does not count is Breeze's default, as in KDE's own programs.
 DesktopColours KdeColoursFromText(std::string_view text);
-// The same on a file; Classic when it is missing, no regular file, unreadable or too large.
+// The same on a file; Breeze's defaults when it is missing, no regular file, unreadable or
+// too large.
 DesktopColours KdeColours(const std::string& path);
 
 // What the running desktop (XDG_CURRENT_DESKTOP) says, read afresh on every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/desktop_formats.h"
 
 #include "base/posix.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's own regional formats setting: which locale the running desktop names for
 // numbers. On GNOME that is its region (gnome_region.h), on KDE Plasma its formats file
 // (kde_formats.h); other desktops have none that the program follows. Every missing or

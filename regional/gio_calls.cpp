@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/gio_calls.h"
 
 #include "regional/glib_log.h"

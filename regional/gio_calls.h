@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calls into GIO and GObject that GNOME's settings need (gnome_region.cpp,
 // gnome_colours.cpp), loaded on first use, not linked: only GNOME's settings need them,
 // and loaded at start they and what they pull in (libmount, libblkid, libselinux, libffi)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/glib_log.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GLib's log, silenced: the program writes nothing on standard error in normal use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/gnome_colours.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GNOME's colour switches: the GSettings keys "color-scheme" of org.gnome.desktop.interface
 // (Settings > Appearance, light or dark) and "high-contrast" of
 // org.gnome.desktop.a11y.interface (Settings > Accessibility), read through GIO, and their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GNOME's formats setting: the GSettings key "region" of org.gnome.system.locale
 // (Settings > Region > Formats), read through GIO, and its watch. Every missing or broken
 // part - no session bus, no dconf, the schema not installed - counts as "no setting",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/kde_formats.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KDE Plasma's formats setting: the [Formats] group of $XDG_CONFIG_HOME/plasma-localerc
 // (System Settings > Region & Language), read as KConfig reads it, on top of the settings
 // file reader (settings_file.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/nls.h"
 
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // National language support: which locale is in force and what its decimal symbol is.
 //
 // A locale is named as glibc names it ("de_DE.UTF-8", "C"). None of these queries goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's small settings files, read one way whichever program wrote them: where they
 // live, their text read without blocking, their KEY=value lines, and the choice of the
 // locale for numbers among their keys. locale.conf (nls.h) and KDE's plasma-localerc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "regional/settings_watch.h"
 
 #include <fcntl.h>

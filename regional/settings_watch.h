@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The announcement that the system's settings changed, the counterpart of the settings
 // broadcast that the program was designed for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safefile/attributes.h"
 
 #include <sys/xattr.h>

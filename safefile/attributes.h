@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a file is besides its contents: owner and group, permission bits, the ACL and the
 // other extended attributes.
 #pragma once

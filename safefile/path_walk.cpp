@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safefile/path_walk.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The path walk: where a path leads, resolved one part at a time from open folders, so that
 // a symbolic link that another user planted in a shared sticky folder (such as /tmp) is not
 // followed, anywhere on the path and at any moment.

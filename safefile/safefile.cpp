@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safefile/safefile.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include "safefile/attributes.h"
 #include "safefile/path_walk.h"
 #include "safefile/temporary_file.h"
+#include "safefile/test_seam.h"
 
 namespace safefile {
 
@@ -104,6 +106,39 @@ bool Replace(const Place& place, int old, const struct stat& old_status, std::st
   return temp->RenameOverTarget();
 }
 
+// Puts the folder's entries on disk: a name just given or removed survives a power cut. A
+// folder that the user may enter but not read cannot be opened to be synced; its entries
+// reach the disk when the file system flushes them.
+bool SyncFolder(const Place& place) {
+  const UniqueFd folder(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return errno == EACCES;
+  return ::fsync(folder.get()) == 0;
+}
+
+// A copy of the old contents of `old` beside it, under its hidden name once complete and
+// on disk: a crash at any moment leaves either no copy or one that holds the whole old
+// contents. It is made without a name (O_TMPFILE) and linked to its name once complete;
+// where the file system has no unnamed files, under a staging name that is not the copy's
+// and renamed. Nothing where the folder lets no file be made (the file is then overwritten
+// without a copy); a write error where the copy cannot be completed, the file untouched.
+std::unique_ptr<TemporaryFile> CopyBeside(const Place& place, int old, const struct stat& old_status) {
+  // Never wider than the file it stands for, and the running user's alone.
+  const mode_t mode = old_status.st_mode & 0600;
+  auto copy = TemporaryFile::Unnamed(place, mode);
+  if (!copy && TemporaryFile::NoUnnamedFiles(errno)) copy = TemporaryFile::Named(place, mode, true);
+  if (!copy) return nullptr;
+  test_seam::Step("copy-made");
+  // The file's owner may reach the copy too should a crash leave it behind.
+  if (::fchown(copy->fd(), old_status.st_uid, static_cast<gid_t>(-1)) != 0) {
+    // The copy stays the running user's: it is open to no one else either way.
+  }
+  if (!CopyContents(old, copy->fd())) ThrowWriteError();
+  test_seam::Step("copy-written");
+  if (!copy->Link() || !SyncFolder(place)) ThrowWriteError();
+  test_seam::Step("copy-named");
+  return copy;
+}
+
 // Overwrites the existing file `old` in place, as a create-or-truncate does: the file stays
 // the same file, and its owner, mode, ACL, attributes and links stay as they are. Its old
 // contents are copied beside it first where the folder allows (and the file can be read);
@@ -111,16 +146,18 @@ bool Replace(const Place& place, int old, const struct stat& old_status, std::st
 void Overwrite(const Place& place, int old, bool readable, const struct stat& old_status,
                std::string_view contents, const std::string& path) {
   std::unique_ptr<TemporaryFile> backup;
-  if (readable) backup = TemporaryFile::Named(place, old_status.st_mode & 0600);
-  if (backup) {
-    // The file's owner may reach the copy too should a crash leave it behind.
-    if (::fchown(backup->fd(), old_status.st_uid, static_cast<gid_t>(-1)) != 0) {
-      // The copy stays the running user's: it is open to no one else either way.
-    }
-    if (!CopyContents(old, backup->fd())) ThrowWriteError();  // the file is untouched
-  }
+  if (readable) backup = CopyBeside(place, old, old_status);
   if (::ftruncate(old, 0) != 0) ThrowCreateError(path);
-  if (WriteAllAt(old, contents, 0) && ::fsync(old) == 0) return;  // the copy goes with `backup`
+  if (WriteAllAt(old, contents, 0) && ::fsync(old) == 0) {
+    test_seam::Step("overwritten");
+    if (backup) {
+      // The copy's name goes, and its removal is put on disk too, so that no copy of older
+      // contents turns up again after a power cut. The new contents are safe either way.
+      backup.reset();
+      SyncFolder(place);
+    }
+    return;
+  }
   if (backup && ::ftruncate(old, 0) == 0 && CopyContents(backup->fd(), old)) ThrowWriteError();
   // Neither the new contents nor the old could be written: the copy stays beside the file.
   if (backup) backup->Keep();

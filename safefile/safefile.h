@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One small file written and read safely, as a file stream of the class library would
 // create, truncate and read it, with the guarantees a Linux user expects on top:
 //
@@ -13,8 +14,10 @@
 //   group, permission bits (never set-id or sticky bits), the ACL and the other extended
 //   attributes, one link, in a folder the user may write. Then a failure or a crash at any
 //   moment leaves the old file whole. Elsewhere the file is overwritten in place, after a
-//   copy of its old contents was made beside it where the folder allows; the copy is
-//   removed once the new contents are complete, and put back should writing them fail.
+//   copy of its old contents was made beside it where the folder allows; the copy takes
+//   its name only once it is complete and on disk, so a crash leaves no copy or a whole
+//   one; it is removed once the new contents are complete, and put back should writing
+//   them fail.
 // - Temporary and backup files are created with mode 0600 at most, never wider than the
 //   file they stand for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safefile/temporary_file.h"
 
 #include <fcntl.h>
@@ -5,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -17,6 +19,9 @@ namespace {
 using base::UniqueFd;
 
 test_seam::AfterCreate after_create = nullptr;
+test_seam::AtStep at_step = nullptr;
+
+constexpr const char* kStagingSuffix = ".part";
 
 // A name for a file beside the file `name` that is free at the moment of asking.
 std::string HiddenName(const std::string& name, int attempt) {
@@ -35,6 +40,10 @@ std::string HiddenName(const std::string& name, int attempt) {
 }  // namespace
 
 void test_seam::SetAfterCreate(AfterCreate hook) { after_create = hook; }
+void test_seam::SetAtStep(AtStep hook) { at_step = hook; }
+void test_seam::Step(const char* step) {
+  if (at_step != nullptr) at_step(step);
+}
 
 TemporaryFile::TemporaryFile(const Place& place, UniqueFd fd, std::string name)
     : folder_(place.folder.get()), target_(place.name), name_(std::move(name)), fd_(std::move(fd)) {}
@@ -54,9 +63,9 @@ bool TemporaryFile::NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-std::unique_ptr<TemporaryFile> TemporaryFile::Named(const Place& place, mode_t mode) {
+std::unique_ptr<TemporaryFile> TemporaryFile::Named(const Place& place, mode_t mode, bool staging) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = HiddenName(place.name, attempt);
+    std::string name = HiddenName(place.name, attempt) + (staging ? kStagingSuffix : "");
     // O_EXCL with O_NOFOLLOW: a name that someone else made in the meantime, a link
     // included, is never opened.
     UniqueFd fd(::openat(place.folder.get(), name.c_str(),
@@ -66,6 +75,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::Named(const Place& place, mode_t m
       return nullptr;
     }
     std::unique_ptr<TemporaryFile> file(new TemporaryFile(place, std::move(fd), std::move(name)));
+    file->staging_ = staging;
     if (::fstat(file->fd(), &file->made_) != 0) {
       // Without its identity the name cannot be checked before removal: the name is the
       // one just made with O_EXCL, removed at once.
@@ -85,12 +95,36 @@ TemporaryFile::~TemporaryFile() {
 }
 
 bool TemporaryFile::Link() {
-  if (!name_.empty()) return true;
+  if (!name_.empty() && !staging_) return true;
   const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = HiddenName(target_, attempt);
-    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        ::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) {
+    if (staging_) {
+      // RENAME_NOREPLACE where the file system has it; else a second link and the staging
+      // name removed, which never replaces a file either; else, on a file system with
+      // neither (some FUSE mounts), a plain rename to the fresh random name, checked free
+      // just before.
+      bool moved = ::renameat2(folder_, name_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0;
+      if (!moved && errno == EINVAL) {
+        moved = ::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0;
+        if (moved) {
+          ::unlinkat(folder_, name_.c_str(), 0);
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+          struct stat st = {};
+          if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+          } else if (errno == ENOENT) {
+            moved = ::renameat(folder_, name_.c_str(), folder_, name.c_str()) == 0;
+          }
+        }
+      }
+      if (moved) {
+        name_ = std::move(name);
+        staging_ = false;
+        return true;
+      }
+    } else if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+               ::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) {
       name_ = std::move(name);
       return true;
     }

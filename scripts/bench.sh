@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark of bench/ on a build of its own (build-bench/, RelWithDebInfo like
 # the program) and writes the measured table, with the ratios of the same run, into
 # docs/performance.md between its "bench:begin" and "bench:end" markers. Run it by hand on a
@@ -72,6 +73,18 @@ display=":$(head -n1 "$tmp/displayfd")"
   "$build/bench/startup_bench" "$runs" "Tarvik Demo" "$build/app/TarvikProject" \
     "Bare Window" "$build/bench/bare_window" \
     "Bare Text Window" "$build/bench/bare_text_window" >"$tmp/startup.txt"
+  # The same in a session like a GNOME desktop's with a screen reader on; the program also
+  # as on a desktop whose settings it does not read (Qt treats MATE as it treats GNOME),
+  # which shows what reading GNOME's settings costs.
+  echo "== start-up in a desktop session (${runs} launches each)" >&2
+  bash "$top/bench/desktop_session.sh" "$build/bench/startup_bench" "$runs" \
+    "Tarvik Demo" "$build/app/TarvikProject" \
+    "Bare Text Window" "$build/bench/bare_text_window" \
+    "Tarvik Demo" "XDG_CURRENT_DESKTOP=MATE $build/app/TarvikProject" \
+    >"$tmp/startup_desktop.txt" 2>"$tmp/startup_desktop.err" || {
+    cat "$tmp/startup_desktop.err" >&2
+    exit 1
+  }
   # An edit box at its bound, and at the lengths around it for the notes.
   "$build/bench/edit_bound_bench" 32767 >"$tmp/edit.txt"
   "$build/bench/edit_bound_bench" >"$tmp/edit_sweep.txt"
@@ -79,10 +92,21 @@ display=":$(head -n1 "$tmp/displayfd")"
   "$build/bench/entry_paste_bench" 15 >"$tmp/paste.txt"
 )
 pids+=("$(cat "$tmp/openbox.pid")")
-field() { awk -v p="$1" -v k="$2" '$1 == p { for (i = 2; i < NF; i++) if ($i == k) print $(i + 1) }' "$tmp/startup.txt"; }
+# "median_ms M min_ms N median_peak_kib K program PROGRAM": field PROGRAM KEY [FILE]
+field() {
+  awk -v p="$1" -v k="$2" '{ at = index($0, " program "); if (at && substr($0, at + 9) == p)
+    for (i = 1; i < NF; i++) if ($i == k) { print $(i + 1); exit } }' "${3:-$tmp/startup.txt}"
+}
 app_ms=$(field "$build/app/TarvikProject" median_ms); bare_ms=$(field "$build/bench/bare_window" median_ms)
 app_kib=$(field "$build/app/TarvikProject" median_peak_kib); bare_kib=$(field "$build/bench/bare_window" median_peak_kib)
 text_ms=$(field "$build/bench/bare_text_window" median_ms); text_kib=$(field "$build/bench/bare_text_window" median_peak_kib)
+app_cpu=$(field "$build/app/TarvikProject" median_cpu_ms); text_cpu=$(field "$build/bench/bare_text_window" median_cpu_ms)
+desk="$tmp/startup_desktop.txt"
+d_app_cpu=$(field "$build/app/TarvikProject" median_cpu_ms "$desk"); d_text_cpu=$(field "$build/bench/bare_text_window" median_cpu_ms "$desk")
+d_app_ms=$(field "$build/app/TarvikProject" median_ms "$desk"); d_app_kib=$(field "$build/app/TarvikProject" median_peak_kib "$desk")
+d_text_ms=$(field "$build/bench/bare_text_window" median_ms "$desk"); d_text_kib=$(field "$build/bench/bare_text_window" median_peak_kib "$desk")
+d_mate_ms=$(field "XDG_CURRENT_DESKTOP=MATE $build/app/TarvikProject" median_ms "$desk")
+d_mate_kib=$(field "XDG_CURRENT_DESKTOP=MATE $build/app/TarvikProject" median_peak_kib "$desk")
 
 # "length N set S ms type T ms copy C ms growth G KiB"
 edit_ms=$(awk '{ m = $4; if ($7 > m) m = $7; if ($10 > m) m = $10; print m }' "$tmp/edit.txt")
@@ -97,6 +121,9 @@ r_parse=$(ratio "$parse" "$strtold"); r_format=$(ratio "$format" "$snprintf"); r
 r_read=$(ratio "$rb_ms" "$wc_ms"); r_start=$(ratio "$app_ms" "$bare_ms"); r_mem=$(ratio "$app_kib" "$bare_kib")
 r_paste=$(ratio "$paste_whole_ms" "$paste_short_ms")
 r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text_kib")
+r_d_start=$(ratio "$d_app_ms" "$d_text_ms"); r_d_mem=$(ratio "$d_app_kib" "$d_text_kib")
+r_d_mate=$(ratio "$d_mate_ms" "$d_text_ms"); r_d_mate_mem=$(ratio "$d_mate_kib" "$d_text_kib")
+r_cpu=$(ratio "$app_cpu" "$text_cpu"); r_d_cpu=$(ratio "$d_app_cpu" "$d_text_cpu")
 
 {
   echo "<!-- bench:begin (written by scripts/bench.sh; edit outside the markers) -->"
@@ -113,11 +140,17 @@ r_start_text=$(ratio "$app_ms" "$text_ms"); r_mem_text=$(ratio "$app_kib" "$text
   echo "| Read Back, peak memory growth | $rb_growth KiB | | | ≤ 16384 KiB | $(mark "$rb_growth" 16384 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window with one label $text_ms ms | ${r_start_text}× the time | ≤ 1.05× | $(mark "$r_start_text" 1.05 le) |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window with one label $text_kib KiB | ${r_mem_text}× | ≤ 1.05× | $(mark "$r_mem_text" 1.05 le) |"
+  echo "| Start to mapped window in a GNOME-like session with a screen reader (median of $runs) | $d_app_ms ms | bare Qt window with one label $d_text_ms ms | ${r_d_start}× the time | ≤ 1.10× | $(mark "$r_d_start" 1.10 le) |"
+  echo "| Start-up peak memory in a GNOME-like session with a screen reader (median) | $d_app_kib KiB | bare Qt window with one label $d_text_kib KiB | ${r_d_mem}× | ≤ 1.10× | $(mark "$r_d_mem" 1.10 le) |"
   echo "| Edit box at its bound, 32767 characters: slowest of set, type, copy | $edit_ms ms | | | ≤ 100 ms | $(mark "$edit_ms" 100 le) |"
   echo "| Paste of a whole entry ($paste_whole_len digits) from another program, end to end (median of 15) | $paste_whole_ms ms | paste of 10 digits $paste_short_ms ms | ${r_paste}× the time | ≤ 1.5× | $(mark "$r_paste" 1.5 le) |"
   echo "| Edit box at its bound: peak memory growth | $edit_kib KiB | | | ≤ 65536 KiB | $(mark "$edit_kib" 65536 le) |"
   echo "| Start to mapped window (median of $runs) | $app_ms ms | bare Qt window without text $bare_ms ms | ${r_start}× the time | reference | |"
   echo "| Start-up peak memory (median) | $app_kib KiB | bare Qt window without text $bare_kib KiB | ${r_mem}× | reference | |"
+  echo "| Start-up processor time, user and system (median) | $app_cpu ms | bare Qt window with one label $text_cpu ms | ${r_cpu}× | reference | |"
+  echo "| Start-up processor time in the GNOME-like session (median) | $d_app_cpu ms | bare Qt window with one label $d_text_cpu ms | ${r_d_cpu}× | reference | |"
+  echo "| Start to mapped window in the same session, GNOME's settings not read (XDG_CURRENT_DESKTOP=MATE) | $d_mate_ms ms | bare Qt window with one label $d_text_ms ms | ${r_d_mate}× the time | reference | |"
+  echo "| Start-up peak memory in the same session, GNOME's settings not read | $d_mate_kib KiB | bare Qt window with one label $d_text_kib KiB | ${r_d_mate_mem}× | reference | |"
   echo "<!-- bench:end -->"
 } >"$tmp/table.md"
 

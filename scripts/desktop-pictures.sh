@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Pictures of the window on GNOME and on KDE Plasma, as their Wayland sessions start it, at
 # the scales of 1 and 2, in light and dark, for the README: the nested-compositor tests
 # (tests/e2e/desktop_scale.sh) run once for each and leave them behind.

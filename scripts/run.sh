@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program and starts it. Without a display it starts it on a private X server,
 # saves a screenshot of its window, closes it and says where the picture is.
 set -euo pipefail

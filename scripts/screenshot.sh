@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Takes a picture of the program's window on a private X server, for machines without a
 # display of their own.
 #

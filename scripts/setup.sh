@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the program or its tests need (Debian 12 or 13), then configures and builds.
 # Safe to run again: a ready machine installs nothing and rebuilds only what changed.
 #
@@ -30,6 +31,8 @@ packages=(
   g++ make cmake pkg-config
   # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks
   qt6-base-dev libxcb1-dev libglib2.0-dev
+  # libwayland-client, through which the program rings a Wayland compositor's own bell
+  libwayland-dev
   # the window's font
   fonts-liberation2 fontconfig
 )
@@ -45,6 +48,8 @@ else
     # the locales the tests use
     locales locales-all
     "${x_server[@]}" xclip
+    # the system-call tracer, with which a test sees that start-up never sleeps
+    strace
     # the desktop's regional formats: the real services and clients the tests drive (a
     # session bus, dconf, GNOME's schemas, KDE's config writer: KDE Frameworks 6's
     # kwriteconfig6 where the release has it, else 5's kwriteconfig5)
@@ -57,6 +62,9 @@ else
     # platform, the tools that type into it and fill its clipboard, and xhost to let the
     # tests onto its X server
     sway xwayland qt6-wayland wtype wl-clipboard x11-xserver-utils
+    # a sound server of the tests' own (PulseAudio, with pactl to count its sounds) and
+    # libcanberra's backend for it, which play the native Wayland beep
+    pulseaudio pulseaudio-utils libcanberra0 libcanberra-pulse sound-theme-freedesktop
     # the system's own tools that set and read ACLs and extended attributes, with which the
     # tests check what Save keeps of a file
     acl attr

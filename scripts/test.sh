@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program and every test, then runs them all. Continuous integration (.ci/run)
 # runs this first, then the extra stages of scripts/ci.d.
 set -euo pipefail

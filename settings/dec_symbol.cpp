@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/dec_symbol.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current decimal symbol of the running program.
 //
 // DecSymbol is one Windows-1252 character shared by the whole program. It is loaded from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: title, help file, the message loop, the error box, and the guard
 // through which every handler runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/bus_hello.h"
 
 #include <poll.h>

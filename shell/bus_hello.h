@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's message buses, weighed before the toolkit starts. The toolkit's D-Bus
 // connection, its accessibility bridge, the GTK theme's accessibility bridge and GIO all
 // wait without a time-out on a bus that accepts a connection and then never answers (a

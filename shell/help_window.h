@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window: a modeless window of our own that shows one topic of the help file.
 //
 // The help file is UTF-8 text in a format of our own, one file holding numbered topics:

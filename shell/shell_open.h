@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hands a file to the desktop's associated application.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the program: the choice of display before the toolkit starts, and the
 // last-resort report of an error raised before the message loop runs.
 //

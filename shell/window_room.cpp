@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/window_room.h"
 
 #include <QEvent>
@@ -35,9 +36,11 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
 
 QMargins WorkAreaPlacement::ExpectFrame(QWidget& window) {
   // The window manager's own word first: the toolkit's idea of the frame of a window that
-  // is not framed yet may be anything.
+  // is not framed yet may be anything. Its answer to the request comes later; a window
+  // already on the screen has its real extents.
   if (!asked_) {
-    announced_ = widgets::RequestX11FrameExtents(window);
+    requested_ = widgets::AskX11FrameExtents(window);
+    announced_ = requested_ || !window.isVisible() ? std::nullopt : widgets::X11FrameExtents(window);
     asked_ = true;
   }
   return announced_ ? *announced_ : GuessedFrame(window);
@@ -51,7 +54,22 @@ void WorkAreaPlacement::Place(QWidget& window) {
   corrections_ = 0;
   framed_ = false;
   since_place_.start();
+  frame_wait_.Stop();
   PlaceFor(window, assumed_);
+  if (!requested_) return;
+  answer_wait_.Start(
+      window, std::nullopt,
+      [this, &window](std::optional<QMargins> answer) {
+        announced_ = answer;
+        if (!pending_ || !window.isVisible()) return;
+        // Placed for the announced frame, in place of the guessed one; not a correction.
+        if (answer && !framed_ && *answer != assumed_) {
+          assumed_ = *answer;
+          PlaceFor(window, assumed_);
+        }
+        Review(window, window.isActiveWindow());
+      },
+      kAnswerMs);
 }
 
 QPoint WorkAreaPlacement::Target(const QWidget& window, QMargins frame) const {
@@ -87,6 +105,12 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
     default:
       return;
   }
+  // The window manager's answer to the request comes first.
+  if (answer_wait_.Active()) return;
+  Review(window, event.type() == QEvent::WindowActivate);
+}
+
+void WorkAreaPlacement::Review(QWidget& window, bool activating) {
   // On X11 the frame that the window manager has set on the framed window; elsewhere the
   // one that the toolkit has learnt. A window that is active and has none has no frame.
   QMargins real;
@@ -105,7 +129,7 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
     real = *set;
   } else if (window.windowHandle()) {
     real = window.windowHandle()->frameMargins();
-    if (real.isNull() && event.type() != QEvent::WindowActivate) return;
+    if (real.isNull() && !activating) return;
   }
   Correct(window, real);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program's secondary windows (the error box, the help window) open: inside the
 // work area of the screen, never under a panel, centred over the main window where there
 // is one.
@@ -35,14 +36,17 @@ class WorkAreaPlacement {
   WorkAreaPlacement(const QWidget* main_window, bool centre_over_main)
       : main_window_(main_window), centre_over_main_(centre_over_main) {}
 
-  // The frame that the window manager will draw around the window at this showing: what it
-  // announces on request (X11, asked once a showing, as each request may wait for the
-  // answer), or else what it has told the toolkit, or else a title bar and thin borders.
+  // The frame that the window manager will draw around the window at this showing, as far
+  // as it is known now: what it has told the toolkit, or else a title bar and thin borders.
+  // On X11 the window manager is asked (once a showing, without waiting); its answer, when
+  // it comes, places the window again.
   QMargins ExpectFrame(QWidget& window);
   void Place(QWidget& window);
   void AfterEvent(QWidget& window, const QEvent& event);
 
  private:
+  // Looks at the frame's extents once more while the window is being placed.
+  void Review(QWidget& window, bool activating);
   QPoint Target(const QWidget& window, QMargins frame) const;
   void PlaceFor(QWidget& window, QMargins frame) const;
   // Places the window again for the frame `real` where that is not the one assumed, or
@@ -54,8 +58,11 @@ class WorkAreaPlacement {
   QMargins assumed_;                   // the frame that the last place was computed for
   std::optional<QMargins> announced_;  // the window manager's estimate, where it gave one (X11)
   bool asked_ = false;                 // the estimate of this showing has been asked for
-  bool pending_ = false;               // the window is still being placed
-  bool waited_ = false;                // the wait for the real extents has begun (X11)
+  bool requested_ = false;             // and the window manager was asked for it (X11)
+  widgets::X11FrameWait answer_wait_;  // its answer, while it has not come
+  static constexpr int kAnswerMs = 500;
+  bool pending_ = false;  // the window is still being placed
+  bool waited_ = false;   // the wait for the real extents has begun (X11)
   widgets::X11FrameWait frame_wait_;
   static constexpr int kCorrectionsMax = 3;
   static constexpr int kSettleMs = 1500;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caption rule of the "&" accelerator, for every caption the program shows (labels,
 // group boxes, buttons, the error box's button): a single "&" is not drawn and underlines
 // the character after it; "&&" draws one "&".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one 8-bit code page: Windows-1252.
 //
 // Every 8-bit text of the program is a std::string of Windows-1252 bytes. The five codes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the widgets of this layer tell screen readers. Qt's accessibility bridge (AT-SPI on
 // Linux) knows Qt's own widgets only; for ours it asks the factory installed here:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/accessible_events.h"
 
 #include <QAccessible>

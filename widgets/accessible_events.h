@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The events by which the widgets of this layer tell an active screen reader what changed;
 // what a screen reader sees of each widget is the factory's (accessible.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/captioned_widget.h"
 
 #include "widgets/accessible_events.h"

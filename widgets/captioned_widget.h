@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A control that draws a caption of its own (static text, group box, speed button): the
 // caption, its replacement, and what every such control does when it changes: it is
 // drawn again and a screen reader hears of the new name.

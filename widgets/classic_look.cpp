@@ -1,11 +1,77 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/classic_look.h"
 
 #include <QApplication>
-#include <QStyle>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 
 namespace widgets {
+namespace {
+
+// The relative luminance of WCAG 2.1.
+double Luminance(const QColor& c) {
+  const auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// A one-pixel edge around `r`, `top_left` on the top and left lines and `bottom_right` on
+// the others, drawn over the straight part of Fusion's rounded outline: its smoothed corner
+// pixels stay Fusion's. Filled rectangles rather than lines, so that at any scale they
+// cover what Fusion's pen covered.
+void DrawOutline(QPainter& painter, const QRect& r, const QColor& top_left, const QColor& bottom_right) {
+  if (r.width() < 4 || r.height() < 4) return;
+  painter.fillRect(QRect(r.left() + 1, r.top(), r.width() - 2, 1), top_left);
+  painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), top_left);
+  painter.fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 2, 1), bottom_right);
+  painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), bottom_right);
+}
+
+// Fusion, with the outline of the boxes (sunken: shadow above and to the left, light below
+// and to the right) and of the push buttons (raised, or sunken while pressed) in the
+// palette's bevel shades. A focused box or push button has a ring in the selection colour
+// just inside its edge, where Fusion would have coloured its outline.
+class EdgeStyle : public QProxyStyle {
+ public:
+  explicit EdgeStyle(QStyle* fusion) : QProxyStyle(fusion) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (option == nullptr || painter == nullptr) return;
+    const QPalette& p = option->palette;
+    const QColor light = p.color(QPalette::Light);
+    const QColor shadow = p.color(QPalette::Shadow);
+    if (element == PE_FrameLineEdit) {
+      DrawOutline(*painter, option->rect, shadow, light);
+    } else if (element == PE_PanelButtonCommand) {
+      const bool sunken = (option->state & (State_Sunken | State_On)) != 0;
+      DrawOutline(*painter, option->rect, sunken ? shadow : light, sunken ? light : shadow);
+    } else {
+      return;
+    }
+    if ((option->state & State_HasFocus) != 0) {
+      const QColor ring = p.color(QPalette::Highlight);
+      DrawOutline(*painter, option->rect.adjusted(1, 1, -1, -1), ring, ring);
+    }
+  }
+};
+
+}  // namespace
+
+double EdgeContrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 namespace {
 
 // The colours that make a palette: each background with the text drawn on it, and the
@@ -27,13 +93,25 @@ QColor Blend(const QColor& a, const QColor& b, int percent_of_b) {
   return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
-// The edges' shades from the button face, as the desktops derive them.
+// The edges' shades from the button face, as the desktops derive them; then, where neither
+// the lit nor the shadowed edge would stand out at 3:1 against the button's face or the
+// window's, the edge on the text's side of the face is moved towards the text until it
+// does (at most to the text's own colour): on a dark face the lit edge, on a light one the
+// shadow.
 void DeriveShades(SchemeColours& s) {
   s.light = s.button.lighter(150);
   s.midlight = Blend(s.button, s.light, 50);
   s.mid = s.button.darker(150);
   s.dark = s.button.darker(200);
   s.shadow = s.button.darker(300);
+  const auto shows = [&s](const QColor& edge) {
+    return EdgeContrast(edge, s.button) >= kEdgeContrast && EdgeContrast(edge, s.window) >= kEdgeContrast;
+  };
+  if (shows(s.light) || shows(s.shadow)) return;
+  QColor& edge = Luminance(s.button_text) > Luminance(s.button) ? s.light : s.shadow;
+  for (int percent = 5; percent <= 100 && !shows(edge); percent += 5)
+    edge = Blend(s.button, s.button_text, percent);
+  if (&edge == &s.light) s.midlight = Blend(s.button, s.light, 50);
 }
 
 QPalette PaletteFrom(const SchemeColours& s) {
@@ -69,6 +147,31 @@ QPalette PaletteFrom(const SchemeColours& s) {
 
 QColor Colour(const regional::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
+// GNOME's light palette, as its own programs draw it (libadwaita 1.2 of GNOME 43; 1.7 of
+// GNOME 48 adds a tinge of blue, one level in the window's and five in the text's, which
+// no eye tells apart at that lightness): the window
+// #fafafa, the entry boxes white, the text black at 80% (over the window and over white),
+// the buttons the text at 8% over the window, selections and links in the blue accent,
+// tooltips white on black at 80%.
+SchemeColours LightColours() {
+  SchemeColours s;
+  s.window = QColor(250, 250, 250);
+  s.window_text = QColor(50, 50, 50);
+  s.button = QColor(230, 230, 230);
+  s.button_text = QColor(46, 46, 46);
+  s.base = QColor(255, 255, 255);
+  s.text = QColor(51, 51, 51);
+  s.alternate_base = QColor(245, 245, 245);
+  s.highlight = QColor(53, 132, 228);
+  s.highlighted_text = QColor(255, 255, 255);
+  s.tooltip = QColor(50, 50, 50);
+  s.tooltip_text = QColor(255, 255, 255);
+  DeriveShades(s);
+  s.link = QColor(28, 113, 216);
+  s.link_visited = QColor(46, 63, 84);
+  return s;
+}
+
 // A dark scheme like GNOME's own dark theme.
 SchemeColours DarkColours() {
   SchemeColours s;
@@ -88,7 +191,8 @@ SchemeColours DarkColours() {
 }
 
 // Text on its background in one colour, everything else in the other: 21:1 either way.
-// The edges are drawn in the text's colour, so that the raised and pushed-in buttons stay
+// Every button shows all four edges in the text's colour; the inner edge, in the text's
+// colour on one side and the ground's on the other, keeps the raised and pushed-in buttons
 // apart without shades of grey.
 SchemeColours HighContrastColours(const QColor& ground, const QColor& ink) {
   SchemeColours s;
@@ -96,8 +200,8 @@ SchemeColours HighContrastColours(const QColor& ground, const QColor& ink) {
   s.window_text = s.button_text = s.text = s.tooltip_text = ink;
   s.highlight = ink;
   s.highlighted_text = ground;
-  s.light = s.midlight = ground;
-  s.mid = s.dark = s.shadow = ink;
+  s.midlight = ground;
+  s.light = s.mid = s.dark = s.shadow = ink;
   s.link = s.link_visited = ink;
   return s;
 }
@@ -119,7 +223,8 @@ SchemeColours ClassicColours() {
   return s;
 }
 
-// KDE's groups over the classic colours: each group the desktop gives replaces its pair.
+// KDE's groups over the classic colours: each group the desktop gives replaces its pair
+// (the desktop gives all five; the classic ones stand where a caller leaves one out).
 SchemeColours KdeColours(const regional::DesktopColours& c) {
   SchemeColours s = ClassicColours();
   if (c.window) {
@@ -176,6 +281,8 @@ QPalette PaletteOf(const regional::DesktopColours& colours) {
   switch (colours.scheme) {
     case regional::DesktopColours::Scheme::Classic:
       break;
+    case regional::DesktopColours::Scheme::Light:
+      return PaletteFrom(LightColours());
     case regional::DesktopColours::Scheme::Dark:
       return PaletteFrom(DarkColours());
     case regional::DesktopColours::Scheme::HighContrast:
@@ -197,11 +304,10 @@ void ApplyPalette(const QPalette& palette) {
 }
 
 void ApplyDesktopLook(QApplication& app) {
-  const QString fusion = QStringLiteral("Fusion");
   // NOLINTNEXTLINE(readability-static-accessed-through-instance): names the application styled.
-  if (app.style() == nullptr || app.style()->name().compare(fusion, Qt::CaseInsensitive) != 0) {
+  if (dynamic_cast<EdgeStyle*>(app.style()) == nullptr) {
     // NOLINTNEXTLINE(readability-static-accessed-through-instance): names the application styled.
-    if (QStyle* style = QStyleFactory::create(fusion)) app.setStyle(style);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new EdgeStyle(fusion));
   }
   ApplyPalette(PaletteOf(regional::CurrentDesktopColours()));
 }

@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/clipboard_read.h"
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -13,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/edit_limit.h"
 
@@ -37,15 +42,24 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 // More than any box can take whatever the text's characters: the rest would be cut anyway.
 constexpr std::size_t kEnoughBytes = 4 * base::kEditMaxLength + 4;
 
+// A form of text that a selection's owner may convert to, with whether it is UTF-8 (else
+// Latin-1).
+struct Target {
+  const char* name;
+  bool utf8;
+};
+
 // One request for the selection's text, on an X connection of its own, answered from the
 // event loop: the owner converts the selection into a property of a window of ours and
 // says so, in one piece or, for a long text, piece by piece (INCR). It deletes itself
 // once it has handed over its result.
 class SelectionRequest : public QObject {
  public:
-  SelectionRequest(QClipboard::Mode mode, QObject* context, ClipboardTextDone done,
-                   std::chrono::milliseconds timeout)
-      : context_(context), done_(std::move(done)) {
+  // Asks the owner of `selection` for its text as the first of `targets` that it converts,
+  // at `time` (the time of the user's action, or XCB_CURRENT_TIME).
+  SelectionRequest(const char* selection, const std::vector<Target>& targets, xcb_timestamp_t time,
+                   QObject* context, ClipboardTextDone done, std::chrono::milliseconds timeout)
+      : context_(context), done_(std::move(done)), time_(time) {
     connection_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection_) != 0) {
       Finish(false, QString());
@@ -56,14 +70,11 @@ class SelectionRequest : public QObject {
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    selection_ =
-        mode == QClipboard::Selection ? xcb_atom_t{XCB_ATOM_PRIMARY} : Atom(connection_, "CLIPBOARD");
-    utf8_ = Atom(connection_, "UTF8_STRING");
+    selection_ = Atom(connection_, selection);
+    for (const Target& target : targets) targets_.emplace_back(Atom(connection_, target.name), target.utf8);
     incr_ = Atom(connection_, "INCR");
     property_ = Atom(connection_, "TARVIK_SELECTION");
-    target_ = utf8_;
-    xcb_convert_selection(connection_, window_, selection_, target_, property_, XCB_CURRENT_TIME);
-    xcb_flush(connection_);
+    Convert();
 
     notifier_ =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
@@ -106,11 +117,9 @@ class SelectionRequest : public QObject {
   void Converted(const xcb_selection_notify_event_t& notify) {
     if (notify.requestor != window_ || notify.selection != selection_ || incremental_) return;
     if (notify.property == XCB_ATOM_NONE) {
-      // No UTF-8 text: older owners offer Latin-1 only. Neither: nothing to paste.
-      if (target_ == utf8_) {
-        target_ = XCB_ATOM_STRING;
-        xcb_convert_selection(connection_, window_, selection_, target_, property_, XCB_CURRENT_TIME);
-        xcb_flush(connection_);
+      // Not in this form (older owners offer Latin-1 only): the next one. None: no text.
+      if (++current_ < targets_.size()) {
+        Convert();
         return;
       }
       Finish(true, QString());
@@ -152,9 +161,15 @@ class SelectionRequest : public QObject {
     return out;
   }
 
+  void Convert() {
+    xcb_convert_selection(connection_, window_, selection_, targets_[current_].first, property_, time_);
+    xcb_flush(connection_);
+  }
+
   QString Decode(const std::string& data) const {
     const auto size = static_cast<qsizetype>(std::min(data.size(), kEnoughBytes));
-    return target_ == utf8_ ? QString::fromUtf8(data.data(), size) : QString::fromLatin1(data.data(), size);
+    return targets_[current_].second ? QString::fromUtf8(data.data(), size)
+                                     : QString::fromLatin1(data.data(), size);
   }
 
   void Finish(bool answered, const QString& text) {
@@ -170,8 +185,10 @@ class SelectionRequest : public QObject {
   ClipboardTextDone done_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = 0;
-  xcb_atom_t selection_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE,
-             property_ = XCB_ATOM_NONE, target_ = XCB_ATOM_NONE;
+  xcb_timestamp_t time_;
+  xcb_atom_t selection_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE;
+  std::vector<std::pair<xcb_atom_t, bool>> targets_;  // each with whether it is UTF-8
+  std::size_t current_ = 0;
   std::unique_ptr<QSocketNotifier> notifier_;
   QTimer timer_;
   bool incremental_ = false;
@@ -179,20 +196,99 @@ class SelectionRequest : public QObject {
   std::string bytes_;
 };
 
+// The time of the last drop that the X server delivered to the program, from the XdndDrop
+// message itself: a drag source may refuse a conversion of its data that does not carry it
+// (Qt's own finds the drop by it).
+class DropTimeWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit DropTimeWatch(xcb_connection_t* connection) : drop_(Atom(connection, "XdndDrop")) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->type == drop_ && client->format == 32) time = client->data.data32[2];
+    return false;  // only noted: the toolkit handles the drop
+  }
+
+  xcb_timestamp_t time = XCB_CURRENT_TIME;
+
+ private:
+  xcb_atom_t drop_;
+};
+
+DropTimeWatch* drop_time_watch = nullptr;
+
+// The text that a platform's own clipboard or drop data offers, asked for in one form only.
+// Natively on Wayland the toolkit reads it from the owner through a pipe, on the window's
+// thread, and gives up after a second with nothing: there an offer of text that brings
+// nothing is taken for an owner that did not answer (an owner that offers an empty text is
+// told apart from it by no one).
+std::optional<QString> OfferedText(const QMimeData* data) {
+  if (data == nullptr) return QString();
+  for (const QString& format : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")}) {
+    if (!data->formats().contains(format)) continue;
+    const QByteArray bytes = data->data(format);
+    if (bytes.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return {};
+    return QString::fromUtf8(bytes.constData(), std::min<qsizetype>(bytes.size(), kEnoughBytes));
+  }
+  return QString();
+}
+
 }  // namespace
 
 void ReadClipboardText(QClipboard::Mode mode, QObject* context, ClipboardTextDone done,
                        std::chrono::milliseconds timeout) {
-  // The program's own clipboard and the other platforms' answer at once.
-  if (!OnX11() || OwnedHere(mode)) {
+  if (OwnedHere(mode)) {  // the program's own clipboard answers at once
     done(true, QGuiApplication::clipboard()->text(mode));
     return;
   }
-  new SelectionRequest(mode, context, std::move(done), timeout);  // deletes itself
+  if (!OnX11()) {
+    const std::optional<QString> text = OfferedText(QGuiApplication::clipboard()->mimeData(mode));
+    done(text.has_value(), text.value_or(QString()));
+    return;
+  }
+  const char* selection = mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD";
+  new SelectionRequest(selection, {{"UTF8_STRING", true}, {"STRING", false}}, XCB_CURRENT_TIME, context,
+                       std::move(done), timeout);  // deletes itself
+}
+
+void WatchDropTimes() {
+  if (drop_time_watch != nullptr || !OnX11()) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  drop_time_watch = new DropTimeWatch(x11->connection());  // kept for the program's life
+  qGuiApp->installNativeEventFilter(drop_time_watch);
+}
+
+std::optional<QString> WaitForDropText(const QMimeData& data, std::chrono::milliseconds timeout) {
+  if (!OnX11()) return OfferedText(&data);
+  std::optional<QString> result;
+  bool finished = false;
+  QEventLoop loop;
+  const xcb_timestamp_t time = drop_time_watch != nullptr ? drop_time_watch->time : XCB_CURRENT_TIME;
+  new SelectionRequest(
+      "XdndSelection", {{"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}}, time,
+      &loop,
+      [&](bool answered, const QString& text) {
+        finished = true;
+        if (answered) result = text;
+        loop.quit();
+      },
+      timeout);  // deletes itself
+  // Windows are repainted and the window manager's pings answered meanwhile; keys and clicks
+  // wait until the drop is settled, so that nothing else can happen to the box in between.
+  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return result;
 }
 
 bool ClipboardHasOwner(QClipboard::Mode mode) {
-  if (!OnX11() || OwnedHere(mode)) return !QGuiApplication::clipboard()->text(mode).isEmpty();
+  if (OwnedHere(mode)) return !QGuiApplication::clipboard()->text(mode).isEmpty();
+  if (!OnX11()) {  // the types that the owner offers, known without asking it
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    return data != nullptr && data->hasText();
+  }
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
   if (connection == nullptr) return true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/default_font.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's default font, set aside for a while.
 #pragma once
 

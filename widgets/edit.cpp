@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/edit.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStyleHints>
 #include <QValidator>
 #include <algorithm>
@@ -61,6 +63,7 @@ class SingleLineValidator : public QValidator {
 Edit::Edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(static_cast<int>(base::kEditMaxLength));
   setValidator(new SingleLineValidator(this));
+  WatchDropTimes();
 }
 
 void Edit::ReplaceText(const QString& text) {
@@ -172,6 +175,60 @@ void Edit::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
+void Edit::dropEvent(QDropEvent* event) {
+  if (isReadOnly()) {  // takes nothing (the toolkit would still ask for the text first)
+    event->ignore();
+    update();
+    return;
+  }
+  if (event->source() != nullptr) {  // dragged within the program: the text is at hand
+    DropText(event, event->mimeData()->text(),
+             event->source() == this && event->dropAction() == Qt::MoveAction);
+    return;
+  }
+  const QPointer<Edit> self(this);
+  const std::optional<QString> text = WaitForDropText(*event->mimeData());
+  if (self == nullptr) return;
+  // A drag source that did not answer in time, or a modal window that opened meanwhile
+  // (nothing goes in behind it, as with a paste): the drop is refused, and the source told
+  // so.
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!text || (modal != nullptr && modal != window())) {
+    Beep();
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    update();
+    return;
+  }
+  DropText(event, *text, false);
+}
+
+void Edit::DropText(QDropEvent* event, const QString& text, bool own_move) {
+  if (text.isEmpty() && !own_move) {
+    event->ignore();
+    update();
+    return;
+  }
+  if (!own_move) {
+    const int at = cursorPositionAt(event->position().toPoint());
+    if (!isReadOnly() && !Admits(at, at, Insertable(at, at, text))) {
+      event->setDropAction(Qt::IgnoreAction);
+      event->ignore();
+      update();
+      return;
+    }
+  }
+  // The toolkit's own drop, over a copy of the event that carries the text already read: it
+  // asks the drag source for nothing more.
+  QMimeData read;
+  read.setText(text);
+  QDropEvent copy(event->position(), event->possibleActions(), &read, event->buttons(), event->modifiers());
+  copy.setDropAction(event->dropAction());
+  QLineEdit::dropEvent(&copy);
+  event->setDropAction(copy.dropAction());
+  event->setAccepted(copy.isAccepted());
+}
+
 bool Edit::PasteAt(int start, int end, const QString& text) {
   const auto size = static_cast<int>(this->text().size());
   start = std::clamp(start, 0, size);
@@ -253,20 +310,6 @@ void KeyPressEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   Edit::keyPressEvent(event);
-}
-
-void KeyPressEdit::dropEvent(QDropEvent* event) {
-  const QString dropped = event->mimeData()->text();
-  const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction;
-  if (on_key_press_ && !dropped.isNull() && !isReadOnly() && !own_move) {
-    const int at = cursorPositionAt(event->position().toPoint());
-    if (!Admits(at, at, Insertable(at, at, dropped))) {
-      event->ignore();
-      update();
-      return;
-    }
-  }
-  Edit::dropEvent(event);
 }
 
 bool KeyPressEdit::Admits(int start, int end, const QString& text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edit boxes as the class library has them: one line of plain text, and, for a box with an
 // OnKeyPress handler, every typed character handed to that handler before the box sees it.
 //
@@ -53,6 +54,15 @@ class Edit : public QLineEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void RequestPaste(QClipboard::Mode mode);
+
+  // A drop from another program is read once, within about a second and without stopping
+  // the window (clipboard_read.h); one whose drag source has not answered by then is refused
+  // with one beep, and the source is told that the drop failed (on X11; natively on Wayland
+  // Qt ends every drop as done). The text then goes in where it falls, if the box admits it.
+  void dropEvent(QDropEvent* event) override;
+  // Drops `text`, already read, through the toolkit's own drop: the caret where it falls, the
+  // insertion as one step of the undo history, a move within the box (`own_move`).
+  void DropText(QDropEvent* event, const QString& text, bool own_move);
 
   // What of `text` would go in between `start` and `end`: cut at its first line break and
   // to the room left once those characters are gone.
@@ -111,7 +121,6 @@ class KeyPressEdit : public Edit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   bool Admits(int start, int end, const QString& text) override;
 
  private:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A group box as the class library draws it: an etched frame whose top line runs through
 // the middle of the caption's line, interrupted over the caption's whole width, blanks
 // included. The box is the parent of its contents, which are placed from its top-left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/label.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static text as the class library draws it: one line, plain text, in the window colour,
 // sized to its caption. Screen readers see static text named by the caption as drawn
 // (widgets/accessible.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small pictures on screen: an icon drawn from one picture, enlarged pixel by pixel to the
 // sizes it offers; and the ink of a two-colour picture drawn in a colour of the caller's
 // choice, pixel for pixel at the scale it was made for and as a smooth shape at any other.

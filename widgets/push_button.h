@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button as the class library has it: besides the mouse and the space bar, Enter
 // clicks the button that has the focus (no button of the window is its default button).
 #pragma once

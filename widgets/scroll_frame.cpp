@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/scroll_frame.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's client area that scrolls once the window is made smaller than it.
 #pragma once
 

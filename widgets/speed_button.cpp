@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/speed_button.h"
 
 #include <QMouseEvent>
@@ -140,7 +141,10 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     DrawEdge(painter, face.adjusted(1, 1, -1, -1), pal.color(QPalette::Midlight), pal.color(QPalette::Dark));
   }
   face.adjust(2, 2, -2, -2);
-  if (state == State::Exclusive) painter.fillRect(face, CheckerBrush(pal));
+  // Where the lit edge is the text's own colour (high contrast), a pattern of it would
+  // hide the picture: the pressed button shows by its edges alone.
+  if (state == State::Exclusive && pal.color(QPalette::Light) != pal.color(QPalette::ButtonText))
+    painter.fillRect(face, CheckerBrush(pal));
   const int offset = pushed ? 1 : 0;
 
   // Placement with margin 0 and spacing 0; "(n + 1) / 2" centres as the class library does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A speed button as the class library has it: a button of our own painting that never
 // takes the focus and works with the mouse only, with an optional picture and caption, and
 // an exclusive group made of the speed buttons with the same non-zero group index and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Widgets standing in for the class library's controls, over Qt: the edit box (edit.h), the
 // static text (label.h), the group box (group_box.h), the push button (push_button.h), the
 // speed button (speed_button.h) and the scrolling frame (scroll_frame.h); the look they are

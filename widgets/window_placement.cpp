@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/window_placement.h"
 
 #include <QEvent>
@@ -21,13 +22,34 @@ QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
                 std::max(0, (screen.height() - outer.height()) / 2));
 }
 
+void FirstShowPlacement::Ask(QWidget& window) {
+  if (!asked_ && !placed_) asked_ = AskX11FrameExtents(window);
+}
+
 void FirstShowPlacement::BeforeShow(QWidget& window) {
   if (placed_) return;
+  if (!asked_) Ask(window);
   placed_ = true;
   fit_pending_ = true;
   window.resize(client_);
-  assumed_ = RequestX11FrameExtents(window).value_or(QMargins());
+  const auto announced = asked_ ? X11FrameExtents(window) : std::nullopt;
+  assumed_ = announced.value_or(QMargins());
   Centre(window, assumed_);
+  if (asked_ && !announced) {
+    // The answer is still on its way: the window is placed again when it comes.
+    answer_wait_.Start(
+        window, std::nullopt,
+        [this, &window](std::optional<QMargins> answer) {
+          if (!fit_pending_) return;
+          if (answer && *answer != assumed_) {
+            assumed_ = *answer;
+            Centre(window, assumed_);
+          }
+          // An activation while the answer was awaited started nothing.
+          if (window.isVisible() && window.isActiveWindow()) FitFrame(window, true);
+        },
+        kAnswerMs);
+  }
 }
 
 void FirstShowPlacement::AfterEvent(QWidget& window, const QEvent& event) {
@@ -55,7 +77,7 @@ std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
 }
 
 void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
-  if (!fit_pending_ || !window.isVisible() || frame_wait_.Active()) return;
+  if (!fit_pending_ || !window.isVisible() || frame_wait_.Active() || answer_wait_.Active()) return;
   if (IsX11()) {
     // The window manager's own word. Until it has framed the window the property may still
     // hold its estimate, so only other extents tell that the frame is known; from the

@@ -1,14 +1,18 @@
+// SPDX-License-Identifier: MIT
 // Where a top-level window first appears, as the class library places a form: centred on
 // the primary screen, the frame that the window manager draws included. The client area
 // keeps the size it was drawn for on every desktop, and the frame goes around it, so the
 // outer size is the client's plus the frame's extents. Those are asked of the window manager
-// before the window is mapped, where it tells them; once the window is framed, the real
-// extents correct the place if they differ. Some window managers set the extents only a
-// moment after the window is mapped and activated (mutter 48 through Xwayland, whose frames
-// are drawn by a client of their own); they are waited for a little while.
+// (X11) as soon as the window exists, and the rest of the start-up goes on meanwhile: by the
+// first showing the answer is usually there, and where it is not, the window is placed
+// again when it comes, or when the real extents of the framed window differ. Some window
+// managers set the extents only a moment after the window is mapped and activated (mutter
+// 48 through Xwayland, whose frames are drawn by a client of their own); they are waited for
+// a little while. Nothing of this blocks the window's thread: each answer arrives as an X
+// event.
 //
-// The window calls BeforeShow from its setVisible(true), before the toolkit shows it, and
-// AfterEvent from its event(), after handling the event.
+// The window calls Ask once it is built, BeforeShow from its setVisible(true), before the
+// toolkit shows it, and AfterEvent from its event(), after handling the event.
 #pragma once
 
 #include <QMargins>
@@ -31,9 +35,13 @@ class FirstShowPlacement {
   // `screen`; 0 where negative.
   static QPoint CentredOrigin(QSize screen, QSize outer);
 
+  // Asks the window manager for the frame that it will draw (X11), without waiting.
+  void Ask(QWidget& window);
+
   // At the first showing: the client size, and the frame's place centred on the primary
-  // screen for the frame that the window manager announces (none where it tells nothing).
-  // Later showings change nothing.
+  // screen for the frame that the window manager has announced by then (none where it has
+  // told nothing yet; its answer, should it come later, places the window again). Later
+  // showings change nothing.
   void BeforeShow(QWidget& window);
 
   // Once the frame's real extents are known (a move or resize after the window manager
@@ -54,7 +62,12 @@ class FirstShowPlacement {
   QMargins assumed_;          // the frame that the first place was computed for
   bool placed_ = false;       // the first showing has placed the window
   bool fit_pending_ = false;  // the place still waits for the frame's real extents
+  bool asked_ = false;        // the window manager was asked for the extents (X11)
+  X11FrameWait answer_wait_;  // its answer, while it has not come
   X11FrameWait frame_wait_;   // the real extents, while they are waited for
+  // How long an answer to the request is waited for: a window manager answers at once, or
+  // not at all.
+  static constexpr int kAnswerMs = 500;
 };
 
 }  // namespace widgets

@@ -1,15 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/x11_window.h"
 
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QSizeF>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "text/qtext.h"
@@ -19,7 +22,7 @@ namespace widgets {
 namespace {
 
 xcb_connection_t* Connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
 }
@@ -62,16 +65,75 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
   return root;
 }
 
-// The window's _NET_FRAME_EXTENTS in the toolkit's pixels.
+// The window's _NET_FRAME_EXTENTS in the toolkit's pixels, where they make sense on its
+// screen.
 std::optional<QMargins> FrameExtents(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
   const std::vector<uint32_t> value =
       CardinalProperty(connection, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL);
-  if (value.size() != 4) return std::nullopt;
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (value.empty() || !screen) return std::nullopt;
   // The window manager counts device pixels; the toolkit's scaling may differ.
   const qreal ratio = window.devicePixelRatioF();
-  const auto logical = [ratio](uint32_t pixels) { return qRound(static_cast<qreal>(pixels) / ratio); };
-  return QMargins(logical(value[0]), logical(value[2]), logical(value[1]), logical(value[3]));
+  const QSize device = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+  const auto pixels = SaneFrameExtents(value, device);
+  if (!pixels) return std::nullopt;
+  const auto logical = [ratio](int device_pixels) { return qRound(device_pixels / ratio); };
+  return QMargins(logical(pixels->left()), logical(pixels->top()), logical(pixels->right()),
+                  logical(pixels->bottom()));
 }
+
+// Makes sure that the X server tells this client of property changes on the window. Qt's
+// xcb platform selects them on its top-level windows (it follows _NET_WM_STATE); a window
+// that lacks them would never learn of the window manager's answer.
+void SelectPropertyChanges(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+  }
+  std::free(attributes);
+}
+
+// Hands each change of _NET_FRAME_EXTENTS on a window to the waits for that window. Qt's xcb
+// platform passes every X event to the native event filters, on the window's thread.
+class FrameExtentsFilter : public QAbstractNativeEventFilter {
+ public:
+  static FrameExtentsFilter& Instance(xcb_connection_t* connection) {
+    static auto* filter = new FrameExtentsFilter(connection);  // lives as long as the application
+    return *filter;
+  }
+
+  void Add(X11FrameWait* wait) {
+    if (std::find(waits_.begin(), waits_.end(), wait) == waits_.end()) waits_.push_back(wait);
+  }
+  void Remove(X11FrameWait* wait) {
+    waits_.erase(std::remove(waits_.begin(), waits_.end(), wait), waits_.end());
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t" || waits_.empty()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->atom != extents_) return false;
+    // A wait may end, and another begin, in what it calls: the list is walked as it was.
+    const std::vector<X11FrameWait*> waits = waits_;
+    for (X11FrameWait* wait : waits)
+      if (wait->Window() == change->window && std::find(waits_.begin(), waits_.end(), wait) != waits_.end())
+        wait->Changed();
+    return false;  // Qt sees the event too
+  }
+
+ private:
+  explicit FrameExtentsFilter(xcb_connection_t* connection)
+      : extents_(InternAtom(connection, "_NET_FRAME_EXTENTS")) {
+    qGuiApp->installNativeEventFilter(this);
+  }
+
+  xcb_atom_t extents_;
+  std::vector<X11FrameWait*> waits_;
+};
 
 }  // namespace
 
@@ -110,17 +172,29 @@ void SetX11DesktopEntry(QWidget& window) {
   xcb_flush(connection);
 }
 
-std::optional<QMargins> RequestX11FrameExtents(QWidget& window) {
+std::optional<QMargins> SaneFrameExtents(const std::vector<uint32_t>& cardinals, QSize screen) {
+  if (cardinals.size() != 4) return std::nullopt;
+  // Left, right, top, bottom; each against a quarter of the screen across it, compared as
+  // unsigned so that nothing above INT_MAX passes, nor overflows later sums.
+  const int64_t bounds[4] = {screen.width() / 4, screen.width() / 4, screen.height() / 4,
+                             screen.height() / 4};
+  for (std::size_t i = 0; i < 4; ++i)
+    if (bounds[i] < 0 || static_cast<int64_t>(cardinals[i]) > bounds[i]) return std::nullopt;
+  const auto at = [&cardinals](std::size_t i) { return static_cast<int>(cardinals[i]); };
+  return QMargins(at(0), at(2), at(1), at(3));
+}
+
+bool AskX11FrameExtents(QWidget& window) {
   xcb_connection_t* connection = Connection();
-  if (!connection) return std::nullopt;
+  if (!connection) return false;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const xcb_window_t root = RootOf(connection, id);
   const xcb_atom_t request = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
-  if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return std::nullopt;
+  if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return false;
   const std::vector<uint32_t> supported =
       CardinalProperty(connection, root, InternAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-  if (std::find(supported.begin(), supported.end(), request) == supported.end()) return std::nullopt;
+  if (std::find(supported.begin(), supported.end(), request) == supported.end()) return false;
 
   // The request is for a window on its way to the screen. One that is mapped already has its
   // real extents, which are kept: a window manager does not answer for it again.
@@ -128,9 +202,12 @@ std::optional<QMargins> RequestX11FrameExtents(QWidget& window) {
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
   const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
   std::free(attributes);
-  if (mapped) return FrameExtents(connection, window, extents);
+  if (mapped) return false;
 
-  // The window manager answers by setting the property on the unmapped window.
+  // The window manager answers by setting the property on the unmapped window; an earlier
+  // answer goes first, so that only the new one is taken.
+  SelectPropertyChanges(connection, id);
+  FrameExtentsFilter::Instance(connection);
   xcb_delete_property(connection, id, extents);
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
@@ -141,16 +218,7 @@ std::optional<QMargins> RequestX11FrameExtents(QWidget& window) {
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
-
-  // A window manager answers at once; a slow or busy one is waited for a little only, as
-  // the window is on its way to the screen.
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-  for (;;) {
-    if (auto margins = FrameExtents(connection, window, extents)) return margins;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  return true;
 }
 
 std::optional<QMargins> X11FrameExtents(QWidget& window) {
@@ -159,25 +227,56 @@ std::optional<QMargins> X11FrameExtents(QWidget& window) {
   return FrameExtents(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
 }
 
+X11FrameWait::X11FrameWait() {
+  deadline_.setSingleShot(true);
+  QObject::connect(&deadline_, &QTimer::timeout, [this] { Finish(true); });
+}
+
+X11FrameWait::~X11FrameWait() { Stop(); }
+
 void X11FrameWait::Start(QWidget& window, std::optional<QMargins> unlike,
-                         std::function<void(std::optional<QMargins>)> done) {
-  timer_.stop();
-  timer_.disconnect();
-  if (!Connection()) {
+                         std::function<void(std::optional<QMargins>)> done, int wait_ms) {
+  Stop();
+  xcb_connection_t* connection = Connection();
+  if (!connection) {
     done(std::nullopt);
     return;
   }
-  polls_ = 0;
-  timer_.setInterval(kPollMs);
-  timer_.callOnTimeout(&window, [this, &window, unlike, done = std::move(done)] {
-    const auto set = X11FrameExtents(window);
-    const bool found = set && (!unlike || *set != *unlike);
-    if (!found && ++polls_ * kPollMs < kWaitMs) return;
-    timer_.stop();
-    timer_.disconnect();
-    done(set);
-  });
-  timer_.start();
+  window_ = &window;
+  window_id_ = static_cast<unsigned long>(window.winId());
+  unlike_ = unlike;
+  done_ = std::move(done);
+  SelectPropertyChanges(connection, static_cast<xcb_window_t>(window_id_));
+  FrameExtentsFilter::Instance(connection).Add(this);
+  deadline_.start(wait_ms);
+  // Extents set before the wait began count as well; they are looked at from the event
+  // loop, as every later change is, so that `done` never runs inside Start.
+  QMetaObject::invokeMethod(
+      &deadline_, [this] { Finish(false); }, Qt::QueuedConnection);
+}
+
+void X11FrameWait::Stop() {
+  deadline_.stop();
+  if (xcb_connection_t* connection = Connection()) FrameExtentsFilter::Instance(connection).Remove(this);
+  done_ = nullptr;
+  window_ = nullptr;
+  window_id_ = 0;
+}
+
+void X11FrameWait::Changed() {
+  // Looked at from the event loop, outside the toolkit's handling of the X event.
+  QMetaObject::invokeMethod(
+      &deadline_, [this] { Finish(false); }, Qt::QueuedConnection);
+}
+
+void X11FrameWait::Finish(bool at_deadline) {
+  if (!done_ || !window_) return;
+  const auto set = X11FrameExtents(*window_);
+  const bool found = set && (!unlike_ || *set != *unlike_);
+  if (!found && !at_deadline) return;
+  auto done = std::move(done_);
+  Stop();
+  done(set);
 }
 
 }  // namespace widgets

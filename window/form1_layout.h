@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls: what each one is, where it sits, what it shows first, and the
 // order in which Tab moves the focus among them. Plain data without the toolkit: the window
 // builds itself from it, and the tests find the controls by it.

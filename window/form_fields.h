@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window fields: the texts, captions and pressed states that the handlers read and
 // write, with the values they hold when the window is created.
 #pragma once

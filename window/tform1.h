@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: the program's one window, as its handlers see it.
 //
 // Every handler takes the sender (which it never looks at) and reaches the window only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the handlers of the main window may do to it: the operations of the window and of
 // the platform that they rely on. The real window implements them over the toolkit; a test
 // double implements them over plain fields, so that every handler runs without a window.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: builds everything a second time with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/, beside build/) and runs the whole test suite on
 # it: unit, widget, shell and end-to-end tests, the real program included. Any report -

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: builds the libFuzzer targets of fuzz/ with clang and runs each for a minute,
 # starting from the seed corpus in fuzz/corpus/<target>/. Any crash, sanitizer report,
 # time-out or memory limit hit fails the stage; the input that caused it is kept in

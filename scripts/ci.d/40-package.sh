@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the Debian package. Builds it in a tree of its own (installed under /usr, help
-# file at its installed place, no tests), installs it on this machine with apt-get, checks
-# the installed desktop entry, AppStream metadata and icons, runs the installed program on a
-# private X server ("Info" shows topic 100 of the installed help file, "Exit" ends it with
-# code 0), and removes the package again whatever happened. Exits non-zero on any failure.
+# file at its installed place, no tests), checks it with lintian, checks its documents (the
+# copyright file, the changelog, the manual page) and that `cmake --install` installs the
+# same files, installs it on this machine with apt-get, checks the installed desktop entry,
+# AppStream metadata and icons, runs the installed program on a private X server ("Info"
+# shows topic 100 of the installed help file, "Exit" ends it with code 0), and removes the
+# package again whatever happened. Exits non-zero on any failure.
 #
 # This installs a package system-wide, so it runs only in continuous integration.
 set -euo pipefail
@@ -60,6 +63,56 @@ for lib in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets
 done
 [[ "$names" == *", fonts-liberation|fonts-liberation2,"* ]] || fail "Depends lacks the font"
 
+# lintian, as a distribution would run it: no error and no warning. Its notes (I:) are
+# shown but do not count. An override would be shipped in the package with its reason
+# beside it; there is none.
+echo "== $(lintian --version)"
+lintian_log=$build/lintian.log
+lintian_status=0
+lintian --display-info --fail-on error,warning "$deb" >"$lintian_log" 2>&1 || lintian_status=$?
+cat "$lintian_log"
+if [[ "$lintian_status" -ne 0 ]] || grep -qE '^[EW]: ' "$lintian_log"; then
+  fail "lintian found errors or warnings in $deb (exit $lintian_status)"
+fi
+
+# The package's documents, as the package holds them (a machine may keep documentation
+# out of installations).
+root=$build/deb-root
+rm -rf "$root"
+dpkg-deb -x "$deb" "$root"
+version=$(dpkg-deb -f "$deb" Version)
+doc=$root$prefix/share/doc/$package
+man_page=$root$prefix/share/man/man1/$(basename "$exe").1.gz
+for file in "$doc/copyright" "$doc/changelog.gz" "$man_page"; do
+  [[ -f "$file" ]] || fail "the package lacks ${file#"$root"}"
+done
+# The copyright file names MIT and carries the terms of LICENSE word for word.
+grep -q 'MIT' "$doc/copyright" || fail "the copyright file does not name MIT"
+diff -u <(sed -n '/^Permission/,$p' "$top/LICENSE") \
+  <(sed -n '/^ Permission/,$p' "$doc/copyright" | sed 's/^ //; s/^\.$//') ||
+  fail "the copyright file's licence terms differ from LICENSE"
+# The newest entry of the changelog, and the newest release of the AppStream data, is this
+# version.
+newest=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -S Version)
+[[ "$newest" == "$version" ]] || fail "the changelog's newest entry is $newest, the package $version"
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$root$prefix"/share/metainfo/*.metainfo.xml | head -n1)
+[[ "$release" == "$version" ]] || fail "the AppStream data's newest release is '$release', the package $version"
+grep -q '<project_license>MIT</project_license>' "$root$prefix"/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream data does not name MIT as the project's licence"
+# The manual page renders without a warning, under groff's own checks and as man shows it
+# (the command is lintian's).
+man_warnings=$(zcat "$man_page" | groff -ww -z -man 2>&1)
+[[ -z "$man_warnings" ]] || fail "groff warns about the manual page: $man_warnings"
+man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" 2>&1 >/dev/null)
+[[ -z "$man_warnings" ]] || fail "man warns about the manual page: $man_warnings"
+# cmake --install puts the same files in place as the package.
+staged=$build/install-root
+rm -rf "$staged"
+DESTDIR=$staged cmake --install "$build" >/dev/null
+diff -u <(cd "$root" && find . -type f | sort) <(cd "$staged" && find . -type f | sort) ||
+  fail "cmake --install and the package install different files"
+rm -rf "$root" "$staged"
+
 # A package left from an earlier run would keep apt-get from installing this one.
 if present; then apt remove -y "$package"; fi
 trap 'if present && ! apt remove -y "$package"; then echo "FAIL: could not remove $package" >&2; exit 1; fi' EXIT
@@ -70,8 +123,13 @@ installed || fail "$package is not installed"
 # The desktop entry and the metadata as installed.
 entry=$(dpkg -L "$package" | grep "^$prefix/share/applications/.*\.desktop$") || fail "no desktop entry installed"
 metainfo=$(dpkg -L "$package" | grep "^$prefix/share/metainfo/.*\.metainfo\.xml$") || fail "no metainfo installed"
-desktop-file-validate "$entry" || fail "desktop-file-validate: $entry"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $metainfo"
+# Both validators silent but for AppStream's pedantic and informative notes.
+entry_notes=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $entry: $entry_notes"
+[[ -z "$entry_notes" ]] || fail "desktop-file-validate: $entry: $entry_notes"
+metainfo_notes=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+  fail "appstreamcli validate: $metainfo: $metainfo_notes"
+echo "$metainfo_notes"
+if grep -qE '^[EW]: ' <<<"$metainfo_notes"; then fail "appstreamcli validate: $metainfo has errors or warnings"; fi
 grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $(basename "$entry")"
 

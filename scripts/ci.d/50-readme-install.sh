@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the README's "Install" section as a new user follows it. The machine that runs CI
 # has every package of the set-up and of the other stages, so the section runs elsewhere: in
 # a minimal Debian root of this machine's release made with debootstrap, where an ordinary

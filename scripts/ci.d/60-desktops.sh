@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the window under GNOME's and KDE's compositors (mutter, kwin_wayland), through
 # Xwayland and natively. Outside CI these tests report themselves as skipped where the
 # compositors are not installed; here their packages are (60-desktops.packages), so a

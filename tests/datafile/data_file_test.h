@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the data file's tests share: the comment block that Save writes, the messages, the
 // fixture of a fresh temporary folder as the current folder, and the printout of the fields
 // that Read Back gives.

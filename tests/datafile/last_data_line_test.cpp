@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of the last data line on a stream that never ends a line.
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Symbolic links on the way to the data file: followed where they lead, and not where
 // another user could have planted or swapped them.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read Back: the reader's line rules on real files and through the scanner cut into pieces,
 // the bound on a field's length, and what it counts as no file at all.
 #include <fcntl.h>

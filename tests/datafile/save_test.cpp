@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save: the six lines byte for byte, the entries it refuses, the places where a create
 // would fail, and the mode and owner that the replacement keeps.
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads and drives a running program through the accessibility tree, as a screen reader
 does: AT-SPI through pyatspi. Run it with Debian's own Python (python3-pyatspi).
 

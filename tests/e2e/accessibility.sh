@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The window as a screen reader gets it: the real program on a private X server inside a
 # session bus of its own, with the accessibility bus started and switched on the way a
 # screen reader does it, read and driven through AT-SPI (pyatspi). Under German formats the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The whole window under the compositors that GNOME and KDE Plasma users run, either way
 # their Wayland sessions start a program:
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Measures how densely a window's text is drawn, in a picture of the window on a
 compositor's output (for tests/e2e/desktop_scale.sh).
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # GNOME, and the session bus goes away while the program runs: the program keeps running,
 # prints nothing, keeps the symbol in force and still saves. GLib's shared bus connection
 # would end the process with SIGTERM (exit code 143) on its own. A bus that comes back

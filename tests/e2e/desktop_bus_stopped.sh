@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A desktop bus that takes connections but never answers (its daemon stopped) does not hold
 # the start: the window shows within a few seconds and works, on a plain desktop and on
 # GNOME, where GNOME's setting is still read from dconf's database as without any bus. The

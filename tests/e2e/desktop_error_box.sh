@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A change of GNOME's formats setting while an error box is open takes effect in the box's
 # own event loop. Proof that the refresh runs while the box is still open: with the region
 # empty the refresh goes on to locale.conf, and a FIFO in its place lets a writer that waits

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # GNOME's formats setting followed live, through the real services: the region key of
 # org.gnome.system.locale set with the gsettings client (as Settings > Region > Formats
 # does) reaches the running program over its own session bus and dconf, and each new value

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # KDE Plasma's formats setting followed live: the [Formats] group of plasma-localerc written
 # with KDE's own config writer (which replaces the file by rename, as System Settings >
 # Region & Language does): kwriteconfig6 of Plasma 6 where it is installed, else Plasma 5's

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # GNOME without any session bus (no DBUS_SESSION_BUS_ADDRESS, no bus in the runtime
 # folder): the program starts, prints nothing and works. GNOME's setting is still read from
 # dconf's database, which a bus of its own wrote before the program started; SIGHUP asks

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The program as GNOME's and KDE Plasma's Wayland sessions start it, on a screen at a scale:
 #
 #   desktop_scale.sh gnome|kde SCALE

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # What can enter the boxes on a real X server, whatever the user or a file throws at them:
 # Ctrl+Backspace types a control code that the entry's filter refuses with one beep, and so
 # is a middle-clicked text that typing could not make; a pasted text with line breaks or a

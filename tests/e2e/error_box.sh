@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # An error escaping a handler on a real X server: ADD on a text that is no number shows the
 # error box captioned with the application's title; Ctrl+C in it puts caption, text and
 # button on the clipboard in the Windows layout; after OK the program goes on.

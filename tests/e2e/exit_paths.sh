@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # "Exit" and Alt+F4 (the window manager's close) end the program with code 0 and no output.
 source "$(dirname "$0")/lib.sh"
 e2e_init

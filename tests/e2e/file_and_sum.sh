@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Save, an edit of the file as an editor makes it, Read Back and ADD on a real X server
 # under a German locale; the boxes are read through the clipboard, and a text that is no
 # number shows the error box.

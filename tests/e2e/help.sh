@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # "Info" opens the help window with topic 100 beside the main window, which stays usable:
 # "Exit" still ends the program with code 0, and the help window goes with it.
 source "$(dirname "$0")/lib.sh"

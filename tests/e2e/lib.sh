@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared helpers of the end-to-end tests: the real program on a private display.
 #
 # Source this file from a bash test script; it brings the helpers of every concern with it:

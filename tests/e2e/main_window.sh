@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The main window on a real X server: placement and size of the frame, its names and icon,
 # the fonts it loads, and the keyboard focus on "Read" at start. Nothing is written on
 # standard output or error.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Without any display the program says why on standard error and ends with code 1 at once.
 source "$(dirname "$0")/lib.sh"
 e2e_init

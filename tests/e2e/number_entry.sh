@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Typing into the number entry on a real X server under a German locale: the key filter
 # lets in one comma, digits and minus signs only, and "Convert to . String" rewrites the
 # entry in point form. The result is read from the data file that "Save" writes.

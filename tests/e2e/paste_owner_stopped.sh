@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A paste from a program that owns the clipboard or the primary selection and does not
 # answer (stopped): the window goes on answering at once, the paste is dropped after about
 # a second with one beep, and the box keeps what it held. A later paste from an owner that

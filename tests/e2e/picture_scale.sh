@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The speed buttons' pictures on screens of another scale (QT_SCALE_FACTOR 1.5 and 2): the
 # comma and the point drawn as their shapes, the square dots solid, the comma's tail with
 # smoothed edges, and nothing but the face, the ink and their blends inside the buttons: no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Measures on a screenshot, for the colour and picture tests (tests/e2e/lib/colours.sh).
 
   pixels.py contrast FILE X Y W H
@@ -5,6 +6,10 @@
       common colour, its background: the contrast of the text drawn there.
   pixels.py background FILE
       The picture's most common colour, as R,G,B.
+  pixels.py edges FILE X Y W H R,G,B
+      The contrast ratio of each edge of the control in the box (the middle pixel of its
+      top, bottom, left and right outermost lines) against the face R,G,B around it or
+      within it, and how many of them reach 3:1: "top T bottom B left L right R showing N".
   pixels.py picture FILE X Y SIZE SCALE LEFT TOP RIGHT BOTTOM
       Checks the picture of a raised speed button whose top-left corner is at X Y of the
       screenshot (a fraction where the scale puts it between pixels), SIZE pixels square at
@@ -73,6 +78,14 @@ def cmd_background(path):
     print("%d,%d,%d" % common)
 
 
+def cmd_edges(path, x, y, w, h, face):
+    _, _, at = load(path)
+    sides = (("top", at(x + w // 2, y)), ("bottom", at(x + w // 2, y + h - 1)),
+             ("left", at(x, y + h // 2)), ("right", at(x + w - 1, y + h // 2)))
+    ratios = [(name, contrast(pixel, face)) for name, pixel in sides]
+    print(" ".join("%s %.2f" % r for r in ratios), "showing %d" % sum(r >= 3 for _, r in ratios))
+
+
 def share(pixel, face, ink):
     """How far from face towards ink the pixel lies, or None off the line between them."""
     d = [i - f for f, i in zip(face, ink)]
@@ -129,6 +142,8 @@ def cmd_picture(path, x0, y0, size, scale, left, top, right, bottom):
 def main():
     if len(sys.argv) == 7 and sys.argv[1] == "contrast":
         cmd_contrast(sys.argv[2], *map(int, sys.argv[3:7]))
+    elif len(sys.argv) == 8 and sys.argv[1] == "edges":
+        cmd_edges(sys.argv[2], *map(int, sys.argv[3:7]), tuple(map(int, sys.argv[7].split(","))))
     elif len(sys.argv) == 3 and sys.argv[1] == "background":
         cmd_background(sys.argv[2])
     elif len(sys.argv) == 11 and sys.argv[1] == "picture":

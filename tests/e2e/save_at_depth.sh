@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real program in a folder deeper than a path can name (PATH_MAX): Save refuses an
 # entry that would read back as a comment, with an error box that says why, and leaves the
 # file as it was; a plain entry saves; and Open File hands the viewer a name it can open,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # scripts/screenshot.sh photographs the program on its own X server: a 1024 by 768 picture
 # with the window's face filling its 286 by 381 client area in the middle of the screen, and
 # nothing left running.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The speed buttons on a real X server, checked at pixels that only a correct layout gives:
 # each picture's black square where its button lies, the pressed button's checkered face,
 # and a click on a speed button moving the pressed state to it.

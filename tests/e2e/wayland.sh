@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The program in a Wayland session, under a real compositor (sway, headless), either way a
 # desktop may start it:
 #
@@ -11,8 +12,9 @@
 # WM_CLASS "TarvikProject" through Xwayland. Keys from the compositor's keyboard reach the
 # filtered entry, which admits digits and the point and refuses the rest; Save writes the
 # entry to the data file. Through Xwayland, a Wayland clipboard text with a line break
-# pastes cut at the break. The headless seat has no pointer: focus and presses go through
-# the accessibility interface, as without a mouse.
+# pastes cut at the break. Natively, a paste from a clipboard owner that is stopped holds
+# the window about a second at most, and nothing goes in. The headless seat has no
+# pointer: focus and presses go through the accessibility interface, as without a mouse.
 source "$(dirname "$0")/lib.sh"
 
 mode=${1:-}
@@ -60,10 +62,34 @@ e2e_wait_until 15 focused || e2e_fail "the entry did not get the focus"
 e2e_wtype -s 500 -d 20 '1x,5.2a'
 e2e_wait_until 15 reads "15.2" || e2e_fail "the entry reads '$(e2e_a11y text "$entry" text)', expected '15.2'"
 
+if [[ "$mode" == native ]]; then
+  # wl-copy owns the clipboard, then stops: Shift+Insert in the entry asks it for the text,
+  # and a key typed just after shows in the entry within about a second of the paste, alone.
+  printf '%s' 77 | wl-copy --foreground >"$E2E_TMP/wl-copy.log" 2>&1 &
+  owner=$!
+  E2E_PIDS+=("$owner")
+  resume_owner() { kill -CONT "$owner" 2>/dev/null; }
+  E2E_CLEANUPS=(resume_owner "${E2E_CLEANUPS[@]}")
+  owns() { [[ "$(timeout 2 wl-paste --no-newline 2>/dev/null)" == 77 ]]; }
+  e2e_wait_until 15 owns || e2e_fail "wl-copy did not take the clipboard"
+  kill -STOP "$owner"
+  start=$(date +%s%N)
+  e2e_wtype -M shift -k Insert -m shift 9
+  e2e_wait_until 15 reads "15.29" ||
+    e2e_fail "after a paste from a stopped owner the entry reads '$(e2e_a11y text "$entry" text)', expected '15.29'"
+  held=$((($(date +%s%N) - start) / 1000000))
+  echo "the paste from a stopped owner held the window ${held} ms"
+  ((held <= 1800)) || e2e_fail "the paste from a stopped owner held the window ${held} ms"
+  # Less would mean that the stopped owner was never asked: the test would show nothing.
+  ((held >= 800)) || e2e_fail "the paste came back in ${held} ms: the stopped owner was not asked"
+fi
+
 file="$E2E_WORK/PointCommaTest.TXT"
-saved() { [[ "$(tail -n 1 "$file" 2>/dev/null)" == $'15.2 , 15.2\r' ]]; }
+want=15.2
+[[ "$mode" == native ]] && want=15.29
+saved() { [[ "$(tail -n 1 "$file" 2>/dev/null)" == "$want , $want"$'\r' ]]; }
 e2e_a11y press Save || e2e_fail "pressing 'Save' through its action"
-e2e_wait_until 15 saved || e2e_fail "Save wrote '$(tail -n 1 "$file" 2>/dev/null)', expected '15.2 , 15.2'"
+e2e_wait_until 15 saved || e2e_fail "Save wrote '$(tail -n 1 "$file" 2>/dev/null)', expected '$want , $want'"
 
 if [[ "$mode" == xwayland ]]; then
   # A Wayland client's clipboard reaches the X11 program through Xwayland; the paste stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the bells that ring on an X server: prints "ready" once it listens, then "bell"
 // for every bell, until it is killed. The end-to-end tests use it to see the beep of a
 // refused key, which the program rings through the core protocol's Bell request; the

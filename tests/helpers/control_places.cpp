@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints where the main window's controls sit, for the end-to-end tests that click them:
 // one line a control, "NAME|LEFT TOP WIDTH HEIGHT" in the client area's pixels at the scale
 // of 1. NAME is what a screen reader calls the control: its accessible name where it has

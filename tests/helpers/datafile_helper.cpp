@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one Save of the data file (or one safe write of any file) under conditions that a
 // test process must not impose on itself: a limit on the size of the files it writes (a
 // full disk, or with --fsize-kill the kernel killing the process at the write that crosses
@@ -5,10 +6,12 @@
 // even when the tests run as root), and with --no-tmpfile a kernel that answers every open
 // with O_TMPFILE as a file system without it does (EOPNOTSUPP), so that Save takes its
 // named temporary file. With --print-created it prints "created MODE" (octal) for each
-// temporary or backup file at the moment it is created.
+// temporary or backup file at the moment it is created. With --kill-at=STEP the process
+// kills itself (SIGKILL) when an overwrite in place reaches that step (test_seam.h names
+// them): a crash at exactly that moment.
 //
 //   tarvik_datafile_helper [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] [--no-tmpfile]
-//                          [--print-created] (save ENTRY | write PATH CONTENTS)
+//                          [--print-created] [--kill-at=STEP] (save ENTRY | write PATH CONTENTS)
 //
 // Prints "ok", or the class name and message of the exception that Save (or
 // safefile::Write) raised, on standard output. Exit code 0 after success, 1 after an
@@ -78,6 +81,12 @@ bool RefuseTmpfile() {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+const char* kill_at = nullptr;
+
+void KillAt(const char* step) {
+  if (std::strcmp(step, kill_at) == 0) std::raise(SIGKILL);
+}
+
 void PrintCreated(int fd) {
   struct stat st = {};
   if (fstat(fd, &st) == 0) std::printf("created %04o\n", static_cast<unsigned>(st.st_mode & 07777));
@@ -112,6 +121,8 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(argv[i], "--print-created") == 0) {
       safefile::test_seam::SetAfterCreate(&PrintCreated);
+    } else if (StartsWith(argv[i], "--kill-at=", &kill_at)) {
+      safefile::test_seam::SetAtStep(&KillAt);
     } else {
       break;
     }
@@ -121,7 +132,7 @@ int main(int argc, char** argv) {
   if (!save && !write) {
     std::fprintf(stderr,
                  "usage: %s [--fsize-limit=BYTES | --fsize-kill=BYTES] [--uid=UID] [--no-tmpfile]"
-                 " [--print-created] (save ENTRY | write PATH CONTENTS)\n",
+                 " [--print-created] [--kill-at=STEP] (save ENTRY | write PATH CONTENTS)\n",
                  argv[0]);
     return 2;
   }

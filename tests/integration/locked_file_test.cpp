@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file while another process holds a lock on it: Save refuses, Read Back follows
 // the lock's sharing, and both work again once the lock is gone.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open File: xdg-open started with the data file's path, through a stand-in on PATH that
 // records what it was handed.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save's failures that need a process of its own, run by the helper program: a full disk, a
 // kill half way through, and permission bits as another user meets them.
 #include <sys/stat.h>
@@ -85,6 +86,32 @@ TEST_P(KilledSave, LeavesNothingButTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(OldFile, KilledSave, ::testing::Bool(),
                          [](const auto& c) { return c.param ? "OverOldFile" : "NoOldFile"; });
+
+// Save of a file with a second hard link overwrites it in place, keeping a copy of the old
+// contents beside it meanwhile. Killed at any step, it leaves the file with its old or its
+// new contents, both names alike, and any copy left beside it holds the whole old contents.
+TEST_F(DataFile, InPlaceSaveKilledAtEachStepLeavesNoPartialCopy) {
+  const std::string old = Block("1.5");
+  const std::string saved = Block("12.5");
+  for (const std::string step : {"copy-made", "copy-written", "copy-named", "overwritten"}) {
+    SCOPED_TRACE(step);
+    for (const auto& [name, _] : Snapshot(".")) ASSERT_EQ(::unlink(name.c_str()), 0);
+    WriteFile(kFileName, old);
+    ASSERT_EQ(::link(kFileName, "other"), 0);
+
+    const auto r = RunHelper({"--kill-at=" + step, "save", "12.5"});
+
+    EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.output << r.errors;
+    auto after = Snapshot(".");
+    const std::string in_file = after[kFileName];
+    EXPECT_TRUE(in_file == "file:" + old || in_file == "file:" + saved) << in_file;
+    EXPECT_EQ(after["other"], in_file);
+    after.erase(kFileName);
+    after.erase("other");
+    EXPECT_LE(after.size(), 1U);
+    for (const auto& [name, contents] : after) EXPECT_EQ(contents, "file:" + old) << name;
+  }
+}
 
 TEST_F(DataFile, WithoutTmpfileSaveWritesAHiddenFileThatOnlyACrashLeaves) {
   // A Save that goes through leaves the new file alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two number conversions of the sum: text to extended number and double to text.
 #include <gtest/gtest.h>
 

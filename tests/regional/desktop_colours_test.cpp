@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The desktop's colour scheme as the program reads it: GNOME's two switches, KDE's colour
-// groups in kdeglobals (its colour values, its groups taken only whole), and the choice by
-// the running desktop from the real file.
+// groups in kdeglobals (its colour values, its groups taken only whole, Breeze's defaults
+// for the rest), and the choice by the running desktop from the real file.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +64,8 @@ TEST(DesktopColours, GnomeSwitches) {
     Scheme want;
   };
   for (const Case& c :
-       {Case{"default", false, Scheme::Classic}, Case{"prefer-light", false, Scheme::Classic},
-        Case{"prefer-dark", false, Scheme::Dark}, Case{"", false, Scheme::Classic},
+       {Case{"default", false, Scheme::Light}, Case{"prefer-light", false, Scheme::Light},
+        Case{"prefer-dark", false, Scheme::Dark}, Case{"", false, Scheme::Light},
         Case{"default", true, Scheme::HighContrast}, Case{"prefer-light", true, Scheme::HighContrast},
         Case{"prefer-dark", true, Scheme::HighContrastInverse}}) {
     SCOPED_TRACE(std::string(c.scheme) + (c.high_contrast ? " + high contrast" : ""));
@@ -101,26 +102,40 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
   EXPECT_EQ(breeze.selection, (ColourPair{{61, 174, 233}, {252, 252, 252}}));
   EXPECT_EQ(breeze.tooltip, (ColourPair{{49, 54, 59}, {252, 252, 252}}));
 
-  // A group without its text colour, or with a broken one, leaves that pair to the classic
-  // colours: a dark background must not get the classic black text.
+  // A group without its text colour, or with a broken one, is Breeze's default, as KDE's
+  // own colour-scheme code has it: a dark background must not get Breeze's dark text.
+  const DesktopColours breeze_defaults = regional::BreezeDefaults();
+  EXPECT_EQ(breeze_defaults.window, (ColourPair{{239, 240, 241}, {35, 38, 41}}));
+  EXPECT_EQ(breeze_defaults.view, (ColourPair{{255, 255, 255}, {35, 38, 41}}));
   const DesktopColours partial = regional::KdeColoursFromText(
       "[Colors:Window]\nBackgroundNormal=42,46,50\n"
       "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=white\n"
       "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=252,252,252\n"
       "ForegroundNormal[$d]\n");
-  EXPECT_EQ(partial.scheme, Scheme::Classic);
-  EXPECT_FALSE(partial.window || partial.button || partial.view);
+  EXPECT_EQ(partial.scheme, Scheme::Kde);
+  EXPECT_EQ(partial.window, breeze_defaults.window);
+  EXPECT_EQ(partial.button, breeze_defaults.button);
+  // (KConfig's "[$d]" deletes the key: the view's text colour is gone too.)
+  EXPECT_EQ(partial.view, breeze_defaults.view);
+  EXPECT_EQ(partial.selection, breeze_defaults.selection);
 
   // A later entry wins, as in KConfig; a localised one is left aside.
   const DesktopColours later = regional::KdeColoursFromText(
       "[Colors:View]\nBackgroundNormal=1,1,1\nForegroundNormal=2,2,2\nBackgroundNormal[de]=9,9,9\n"
       "BackgroundNormal=3,3,3\n");
   EXPECT_EQ(later.view, (ColourPair{{3, 3, 3}, {2, 2, 2}}));
-  EXPECT_FALSE(later.window);
+  EXPECT_EQ(later.window, breeze_defaults.window);
 
-  // No colour groups at all: the desktop says nothing.
-  EXPECT_EQ(regional::KdeColoursFromText("[General]\nColorScheme=BreezeDark\n").scheme, Scheme::Classic);
-  EXPECT_EQ(regional::KdeColoursFromText("").scheme, Scheme::Classic);
+  // No colour groups at all (a new account): Breeze's defaults, every group of them.
+  for (const char* text : {"[General]\nColorScheme=BreezeDark\n", ""}) {
+    const DesktopColours none = regional::KdeColoursFromText(text);
+    EXPECT_EQ(none.scheme, Scheme::Kde);
+    EXPECT_EQ(none.window, breeze_defaults.window);
+    EXPECT_EQ(none.button, breeze_defaults.button);
+    EXPECT_EQ(none.view, breeze_defaults.view);
+    EXPECT_EQ(none.selection, breeze_defaults.selection);
+    EXPECT_EQ(none.tooltip, breeze_defaults.tooltip);
+  }
 }
 
 // The running desktop's choice from the real file in $XDG_CONFIG_HOME; the environment is
@@ -141,7 +156,7 @@ class RunningDesktop : public ::testing::Test {
 TEST_F(RunningDesktop, KdeReadsKdeglobalsOthersNothing) {
   WriteFile(Kdeglobals(), kBreezeDark);
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Kde);
+  EXPECT_EQ(regional::CurrentDesktopColours().window, (ColourPair{{42, 46, 50}, {252, 252, 252}}));
   EXPECT_EQ(regional::DesktopColourFiles(), std::vector<std::string>{Kdeglobals().string()});
 
   // The same file means nothing to another desktop.
@@ -151,13 +166,14 @@ TEST_F(RunningDesktop, KdeReadsKdeglobalsOthersNothing) {
   unsetenv("XDG_CURRENT_DESKTOP");
   EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
 
-  // A FIFO in the file's place must not stop the window: it reads as nothing said.
+  // A FIFO in the file's place must not stop the window: it reads as nothing set, and KDE's
+  // default is Breeze; so does no file at all.
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
   fs::remove(Kdeglobals());
   ASSERT_EQ(mkfifo(Kdeglobals().c_str(), 0600), 0);
-  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_EQ(regional::CurrentDesktopColours().window, regional::BreezeDefaults().window);
   fs::remove(Kdeglobals());
-  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_EQ(regional::CurrentDesktopColours().window, regional::BreezeDefaults().window);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing one file safely: what Save keeps of the file it writes (owner, group, mode, ACL,
 // extended attributes, links), where it replaces the file and where it overwrites it in
 // place, and what the temporary and backup files beside it are made with. Real files in a
@@ -113,51 +114,92 @@ TEST_F(SafeFile, EveryHardLinkSeesTheNewContents) {
 }
 
 // Overwriting in place: a failure leaves the old contents in the file, a crash leaves them
-// beside it.
+// beside it. A crash at any step leaves at most one copy, and a copy always holds the whole
+// old contents; only without O_TMPFILE may a crash during the copy leave its staging file
+// (".part"), which is never taken for the copy.
+enum class InFile { kOldContents, kNewContents, kPartOfNew };  // what the file holds after the write
+
 struct InPlaceCase {
   const char* name;
   std::size_t old_size;
-  const char* limit_option;
+  std::vector<std::string> options;
   int exit_code;
-  bool copy_left;  // a hidden file with the old contents stays beside the file
+  InFile in_file;
+  int copies;       // hidden files ".data.txt.xxxxxxxx" left, each with the old contents
+  int staging = 0;  // staging files ".data.txt.xxxxxxxx.part" left
 };
 void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> NoTmpfileKillAt(const char* step) { return {"--no-tmpfile", "--kill-at="s + step}; }
 
 class InPlaceFailure : public SafeFile, public ::testing::WithParamInterface<InPlaceCase> {};
 
 TEST_P(InPlaceFailure, KeepsTheOldContents) {
   const InPlaceCase& c = GetParam();
   const std::string old(c.old_size, 'o');
+  const std::string written(300, 'n');
   WriteFile(kName, old);
   ASSERT_EQ(::link(kName, "other"), 0);
 
-  const auto r = RunHelper({c.limit_option, "write", kName, std::string(300, 'n')});
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"write", kName, written});
+  const auto r = RunHelper(args);
 
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output << r.errors;
   if (c.exit_code == 1) {
     EXPECT_EQ(r.output, "EWriteError: Stream write error\n");
   }
   auto after = Snapshot(".");
-  if (!c.copy_left) {
-    EXPECT_EQ(after, (std::map<std::string, std::string>{{kName, "file:" + old}, {"other", "file:" + old}}));
-    return;
+  EXPECT_EQ(after["other"], after[kName]) << "both names of one file";
+  if (c.in_file != InFile::kPartOfNew) {
+    EXPECT_EQ(after[kName], "file:" + (c.in_file == InFile::kNewContents ? written : old));
   }
   after.erase(kName);
   after.erase("other");
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after.begin()->first.rfind(".data.txt.", 0), 0u) << after.begin()->first;
-  EXPECT_EQ(after.begin()->second, "file:" + old);
+  int copies = 0;
+  int staging = 0;
+  for (const auto& [name, contents] : after) {
+    const std::string prefix = ".data.txt.";  // and eight random characters
+    ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+    if (name.size() == prefix.size() + 8 + 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
+      ++staging;
+      continue;
+    }
+    ++copies;
+    EXPECT_EQ(name.size(), prefix.size() + 8) << name;
+    EXPECT_EQ(contents, "file:" + old) << name << " holds the whole old contents";
+  }
+  EXPECT_EQ(copies, c.copies);
+  EXPECT_EQ(staging, c.staging);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, InPlaceFailure,
-                         ::testing::Values(
-                             // The copy of the old contents cannot be made: the file is not touched.
-                             InPlaceCase{"CopyFails", 200, "--fsize-limit=100", 1, false},
-                             // The new contents cannot be written: the old ones are put back from the copy.
-                             InPlaceCase{"NewContentsFail", 50, "--fsize-limit=150", 1, false},
-                             // Killed half way through the new contents: the copy stays for the user.
-                             InPlaceCase{"KilledWhileWriting", 50, "--fsize-kill=150", 128 + SIGXFSZ, true}),
-                         NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Limits, InPlaceFailure,
+    ::testing::Values(
+        // The copy of the old contents cannot be made: the file is not touched.
+        InPlaceCase{"CopyFails", 200, {"--fsize-limit=100"}, 1, InFile::kOldContents, 0},
+        // The new contents cannot be written: the old ones are put back from the copy.
+        InPlaceCase{"NewContentsFail", 50, {"--fsize-limit=150"}, 1, InFile::kOldContents, 0},
+        // Killed half way through the new contents: the copy stays for the user.
+        InPlaceCase{"KilledWhileWriting", 50, {"--fsize-kill=150"}, 128 + SIGXFSZ, InFile::kPartOfNew, 1},
+        // Killed at each step of the copy: before it holds anything, once it holds the old
+        // contents but has no name yet, once named, once the new contents are in place.
+        InPlaceCase{
+            "KilledBeforeCopying", 50, {"--kill-at=copy-made"}, 128 + SIGKILL, InFile::kOldContents, 0},
+        InPlaceCase{
+            "KilledBeforeNaming", 50, {"--kill-at=copy-written"}, 128 + SIGKILL, InFile::kOldContents, 0},
+        InPlaceCase{"KilledOnceNamed", 50, {"--kill-at=copy-named"}, 128 + SIGKILL, InFile::kOldContents, 1},
+        InPlaceCase{
+            "KilledOnceOverwritten", 50, {"--kill-at=overwritten"}, 128 + SIGKILL, InFile::kNewContents, 1},
+        // Without O_TMPFILE the copy is made under its staging name and renamed once complete.
+        InPlaceCase{"NoTmpfileKilledBeforeCopying", 50, NoTmpfileKillAt("copy-made"), 128 + SIGKILL,
+                    InFile::kOldContents, 0, 1},
+        InPlaceCase{"NoTmpfileKilledBeforeNaming", 50, NoTmpfileKillAt("copy-written"), 128 + SIGKILL,
+                    InFile::kOldContents, 0, 1},
+        InPlaceCase{"NoTmpfileKilledOnceNamed", 50, NoTmpfileKillAt("copy-named"), 128 + SIGKILL,
+                    InFile::kOldContents, 1},
+        InPlaceCase{"NoTmpfileSaved", 50, {"--no-tmpfile"}, 0, InFile::kNewContents, 0}),
+    NameField());
 
 // ---------------------------------------------------------------------------------------
 // Owner and group: root's Save hands no file to root, and a user may save a file that is

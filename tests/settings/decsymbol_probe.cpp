@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the decimal symbol as the program loads it at start, for the tests of the start-up
 // load and the refresh. Modes:
 //   (none)    the start-up value

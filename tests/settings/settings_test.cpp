@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current decimal symbol over real glibc locales: the one-character rule, the start-up
 // load from the environment, the refresh from the user's locale.conf, and the settings
 // watcher in a real event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hello to the desktop's buses before the toolkit starts: a real bus daemon that
 // answers, the same daemon stopped, a socket that nobody serves, and the addresses that are
 // left to the libraries; and what a silent bus makes of the environment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box that shows an error escaping a handler, and the guard around handlers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help: the help file's format and the modeless help window.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One application object for all shell tests, on Qt's offscreen platform unless the caller
 // chose another.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the report of an error raised before the message loop, the loop's end, and the
 // choice of display.
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives a modal message box from inside its own event loop: while the box is open, `step`
 // is called with it every few milliseconds until it returns true, and then the box's OK
 // button is clicked. A box still open after the deadline is closed all the same, so that

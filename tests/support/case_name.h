@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readable names and printouts for table cases, so that a failing case says which input
 // broke: the test name spells the input in words, the failure message quotes it.
 //

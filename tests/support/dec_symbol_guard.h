@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restores DecSymbol after a test that changes it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handlers' fixture: a window without a toolkit (the window fields as plain values, the
 // speed-button group rules of the class library, and a record of beeps, closes and help
 // requests), and the main window's handlers over it under a decimal symbol of the test's

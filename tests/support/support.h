@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What any test may need, written once, with nothing of the window in it:
 //
 // - EXPECT_THROWS_MESSAGE(Type, statement, message): the statement throws an exception of

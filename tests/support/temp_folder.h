@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of files on disk: temporary folders (as the current folder or not), and small
 // readers and writers of real files. The one place for these: every test folder uses them.
 #pragma once

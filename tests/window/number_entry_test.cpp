@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number entry's key filter and its conversion to point form, through the handlers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save from the window's handler: the user's road to a data line that would read back as a
 // comment, with ';' as the decimal symbol.
 #include <unistd.h>

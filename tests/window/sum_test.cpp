@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "ADD": both read-back numbers converted under the current symbol and their sum shown.
 #include <gtest/gtest.h>
 

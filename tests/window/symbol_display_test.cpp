@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The symbol display ("Read" and the first activation) and the three selection buttons.
 #include <gtest/gtest.h>
 

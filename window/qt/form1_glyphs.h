@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pictures, made in code: the pictures of the speed buttons "comma" and
 // "point" (4-bit pictures in the standard 16-colour palette, black on silver; their
 // bottom-left pixel, silver, gives the transparent colour) and the application icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window operations that the handlers use, carried out on the main window's controls.
 // A class of its own rather than the window itself, so that the window's own members (Qt's
 // close(), for one) never stand beside operations of the same name that do something else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/form1_window.h"
 
 #include <QEvent>
@@ -67,6 +68,9 @@ Form1Window::Form1Window(shell::TApplication& app, QWidget* parent)
   setWindowTitle(text::QStringFromCp1252(kCaption));
   setWindowIcon(form1::ApplicationIcon());
   setFont(Arial(kWindowFontPixels));
+  // The window manager is asked for its frame now, and answers while the controls are built
+  // and the rest of the start-up runs: by the first showing the window can be centred for it.
+  placement_.Ask(*this);
 
   // The client area scrolls when the window is made smaller than its controls.
   auto* frame = new widgets::ScrollFrame(this);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on screen: TForm1's controls as Qt widgets, laid out as the window's
 // definition says, with the window operations that the handlers use carried out on them.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Accessibility, as a screen reader reaches the program (AT-SPI). Its session bus comes
 # from desktop_bus.sh (e2e_run_in_session_bus, e2e_init_session_bus).
 #

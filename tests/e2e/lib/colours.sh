@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The colours and pictures of a window:
 #
 #   e2e_client_shot WIN FILE      # the picture of a window's client area (xwd through import)
@@ -15,6 +16,10 @@
 #   e2e_expect_window_contrast WIN MIN WHAT
 #                                 # fails unless the text in the window's whole client area
 #                                 # has at least the contrast MIN against its background
+#   e2e_expect_edges WIN MIN R,G,B CONTROL...
+#                                 # fails unless each control (named as in e2e_control_box)
+#                                 # shows at least MIN of its four edges at 3:1 against the
+#                                 # face R,G,B
 #   e2e_check_picture FILE X Y SIZE SCALE LEFT TOP RIGHT BOTTOM
 #                                 # a raised speed button's picture at a scale: only face, ink
 #                                 # and their blends, ink only within its shape
@@ -67,6 +72,18 @@ e2e_expect_contrast() {
   got=$(e2e_text_contrast "$E2E_TMP/contrast.png" "$x" "$y" "$w" "$h") || e2e_fail "$what: cannot measure"
   awk -v got="$got" -v min="$min" 'BEGIN { exit !(got >= min) }' ||
     e2e_fail "$what: the text's contrast is $got:1, expected at least $min:1"
+}
+
+e2e_expect_edges() {
+  local win=$1 min=$2 face=$3 name got x y w h
+  shift 3
+  e2e_client_shot "$win" "$E2E_TMP/edges.png"
+  for name in "$@"; do
+    read -r x y w h <<<"$(e2e_control_box "$name")"
+    got=$(e2e_pixels edges "$E2E_TMP/edges.png" "$x" "$y" "$w" "$h" "$face") ||
+      e2e_fail "cannot measure the edges of $name"
+    ((${got##* } >= min)) || e2e_fail "the edges of $name against $face: $got; expected $min at 3:1"
+  done
 }
 
 e2e_check_picture() {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Wayland compositors, headless: GNOME's mutter and KDE's kwin_wayland, which GNOME and KDE
 # Plasma users run, and sway, which runs without a screen anywhere.
 #

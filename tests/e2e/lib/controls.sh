@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The places of the main window's controls, one table for every test that clicks them (and
 # for the package stage of CI, which sources lib.sh). A click lands in the middle of a
 # control, as a user's does.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The desktop's session bus and the services on it (dconf and gsettings among them), and the
 # decimal symbol in force as the desktop's settings make it:
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The private X server of a test: Xvfb with openbox, the program's windows on it, the
 # pointer and keyboard through XTEST (xdotool), screenshots and their pixels.
 #

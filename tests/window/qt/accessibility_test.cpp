@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window tells a screen reader through Qt's accessibility framework: the role,
 // name and state of every control, the events that announce a new caption or pressed
 // state, and the speed buttons' press action.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The labels' captions and the edit boxes' texts as the handlers write them, and the edge
 // of every box: one line, and no more than the bound, whichever road the text takes.
 #include <QAction>

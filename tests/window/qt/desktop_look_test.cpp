@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The window in the desktop's colours: each colour scheme's palette on the real window (its
-// background, its texts' contrast measured on the drawn pixels, the pictures' ink), and the
+// background, its texts' contrast measured on the drawn pixels, the pictures' ink, the
+// controls' edges measured on the drawn pixels), and the
 // speed buttons' pictures at other scales: the same shapes, smooth, in the button's colours,
 // with nothing drawn outside them.
 #include <QImage>
+#include <QPushButton>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -80,7 +83,10 @@ struct SchemeCase {
 TEST_F(DesktopLook, WindowTakesTheSchemesColours) {
   const SchemeCase cases[] = {
       {"nothing said: classic", {}, QColor(212, 208, 200), Qt::black, 13},
-      {"GNOME light", regional::GnomeColoursOf("prefer-light", false), QColor(212, 208, 200), Qt::black, 13},
+      {"GNOME default", regional::GnomeColoursOf("default", false), QColor(250, 250, 250), QColor(46, 46, 46),
+       10},
+      {"KDE without colour groups", regional::KdeColoursFromText(""), QColor(239, 240, 241),
+       QColor(35, 38, 41), 11},
       {"GNOME dark", regional::GnomeColoursOf("prefer-dark", false), QColor(53, 53, 53),
        QColor(238, 238, 236), 7},
       {"GNOME high contrast", regional::GnomeColoursOf("default", true), Qt::white, Qt::black, 15},
@@ -119,6 +125,80 @@ TEST_F(DesktopLook, WindowTakesTheSchemesColours) {
     EXPECT_EQ(Shot("comma").pixelColor(3 + 10, 3 + 7), c.ink);
     EXPECT_EQ(Shot("point").pixelColor(2 + 12, 3 + 8), c.ink);
   }
+}
+
+// Every scheme the program builds, with the faces its edges are measured against.
+struct EdgeCase {
+  const char* what;
+  DesktopColours colours;
+  bool high_contrast;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"classic", {}, false},
+    {"GNOME light", regional::GnomeColoursOf("default", false), false},
+    {"GNOME dark", regional::GnomeColoursOf("prefer-dark", false), false},
+    {"GNOME high contrast", regional::GnomeColoursOf("default", true), true},
+    {"GNOME high contrast, dark", regional::GnomeColoursOf("prefer-dark", true), true},
+    {"KDE Breeze (defaults)", regional::KdeColoursFromText(""), false},
+    {"KDE Breeze Dark", BreezeDark(), false},
+};
+
+// How many of a control's four edges (the middle pixel of its outermost row or column)
+// stand out at 3:1 against `face`.
+int EdgesThatShow(const QImage& image, const QColor& face) {
+  const int w = image.width();
+  const int h = image.height();
+  int showing = 0;
+  for (const QPoint at : {QPoint(w / 2, 0), QPoint(w / 2, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2)})
+    showing += widgets::EdgeContrast(image.pixelColor(at), face) >= widgets::kEdgeContrast ? 1 : 0;
+  return showing;
+}
+
+TEST_F(DesktopLook, EveryControlsEdgeStandsOutFromItsFace) {
+  ShowAndActivate();
+  for (const EdgeCase& c : kEdgeCases) {
+    SCOPED_TRACE(c.what);
+    Use(widgets::PaletteOf(c.colours));
+    const QPalette& p = Control("ClientArea")->palette();
+    const QColor window_face = p.color(QPalette::Window);
+    const QColor button = p.color(QPalette::Button);
+    const int buttons_need = c.high_contrast ? 4 : 2;
+    // The boxes, sunken into the window's face; the one with the focus too.
+    for (const char* box : {"Edit1", "Edit2", "Edit5"})
+      EXPECT_GE(EdgesThatShow(Shot(box), window_face), 2) << box;
+    // The push buttons on their own face, up and held down.
+    for (const char* name : {"CloseButton", "Button3"})
+      EXPECT_GE(EdgesThatShow(Shot(name), button), buttons_need) << name;
+    auto* exit = Control<QPushButton>("CloseButton");
+    exit->setDown(true);
+    EXPECT_GE(EdgesThatShow(Shot("CloseButton"), button), buttons_need) << "Exit held down";
+    exit->setDown(false);
+    // The speed buttons, raised and pressed in: each of comma and point in turn.
+    for (const char* pressed : {"comma", "point"}) {
+      Control<widgets::SpeedButton>(pressed)->SetDown(true);
+      for (const char* name : {"comma", "point", "User"})
+        EXPECT_GE(EdgesThatShow(Shot(name), button), buttons_need)
+            << name << " with " << pressed << " pressed";
+    }
+    // The bevel's shades themselves, as the group boxes and the other controls take them.
+    const bool lit = widgets::EdgeContrast(p.color(QPalette::Light), button) >= widgets::kEdgeContrast &&
+                     widgets::EdgeContrast(p.color(QPalette::Light), window_face) >= widgets::kEdgeContrast;
+    const bool shadowed =
+        widgets::EdgeContrast(p.color(QPalette::Shadow), button) >= widgets::kEdgeContrast &&
+        widgets::EdgeContrast(p.color(QPalette::Shadow), window_face) >= widgets::kEdgeContrast;
+    EXPECT_TRUE(c.high_contrast ? lit && shadowed : lit || shadowed);
+  }
+}
+
+// The classic palette is what it was: the classic Windows colours, edges included.
+TEST_F(DesktopLook, ClassicBevelIsTheClassicOne) {
+  const QPalette p = widgets::PaletteOf({});
+  EXPECT_EQ(p.color(QPalette::Button), QColor(212, 208, 200));
+  EXPECT_EQ(p.color(QPalette::Light), QColor(255, 255, 255));
+  EXPECT_EQ(p.color(QPalette::Midlight), QColor(212, 208, 200));
+  EXPECT_EQ(p.color(QPalette::Dark), QColor(128, 128, 128));
+  EXPECT_EQ(p.color(QPalette::Shadow), QColor(64, 64, 64));
 }
 
 // A widget drawn at a scale, as on a screen of that scale.

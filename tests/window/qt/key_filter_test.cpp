@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing into the number entry Edit1: which keys type which character, the key filter
 // through the real box, and the keys and roads that bypass it.
 #include <QAction>

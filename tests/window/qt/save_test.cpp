@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Save" through the real window: what the user sees when the entry cannot be saved.
 #include <QLineEdit>
 #include <QTest>

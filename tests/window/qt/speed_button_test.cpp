@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speed buttons comma, point and User: the exclusive group under the mouse and from the
 // program, and how they are drawn.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One application object, with the program's look, for every widget test; Qt's offscreen
 // platform unless the caller chose another. The tests start in the classic colours whatever
 // desktop they run on: the tests of the desktop's colours set them themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window bound to the real handlers, with the beep counted instead of
 // sounded.
 #pragma once

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// A minimal window manager for the end-to-end tests, which announces a frame of whatever
+// extents it is given, absurd ones included, and draws none. It offers
+// _NET_REQUEST_FRAME_EXTENTS and answers each request, and each window it maps, by setting
+// _NET_FRAME_EXTENTS on the window to the four values (left, right, top, bottom), which it
+// takes as 32-bit cardinals: 4294967286 is -10 read as a signed number. Windows are mapped
+// where they ask to be, without a frame, and given the focus. Prints "ready" once it manages
+// the screen, then runs until it is killed. With --no-answer it offers the request but never
+// answers it, as a busy or faulty one does, and sets the extents only as it maps a window.
+//
+//   tarvik_frame_extents_wm [--no-answer] LEFT RIGHT TOP BOTTOM      (the server is $DISPLAY)
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                            nullptr),
+      &std::free);
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool answer = !(argc > 1 && std::strcmp(argv[1], "--no-answer") == 0);
+  const int first = answer ? 1 : 2;
+  if (argc != first + 4) {
+    std::fprintf(stderr, "usage: %s [--no-answer] LEFT RIGHT TOP BOTTOM\n", argv[0]);
+    return 2;
+  }
+  uint32_t extents[4];
+  for (int i = 0; i < 4; ++i) extents[i] = static_cast<uint32_t>(std::strtoul(argv[first + i], nullptr, 10));
+
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+    return 2;
+  }
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t root = screen->root;
+
+  // Only one client may redirect the root's children: that makes this the window manager.
+  const uint32_t root_mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+      xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &root_mask)),
+      &std::free);
+  if (error) {
+    std::fprintf(stderr, "%s: another window manager runs\n", argv[0]);
+    return 2;
+  }
+
+  const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t frame_extents = Atom(c, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t supported[] = {request, frame_extents, Atom(c, "_NET_SUPPORTING_WM_CHECK")};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 3,
+                      supported);
+  const xcb_window_t check = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const xcb_atom_t wm_check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, wm_check, XCB_ATOM_WINDOW, 32, 1, &check);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, wm_check, XCB_ATOM_WINDOW, 32, 1, &check);
+  xcb_flush(c);
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  const auto announce = [&](xcb_window_t window) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frame_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+  };
+  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+    switch (event->response_type & 0x7f) {
+      case XCB_CLIENT_MESSAGE: {
+        const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (message->type == request && answer) announce(message->window);
+        break;
+      }
+      case XCB_MAP_REQUEST: {
+        const auto* map = reinterpret_cast<xcb_map_request_event_t*>(event);
+        announce(map->window);
+        xcb_map_window(c, map->window);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, map->window, XCB_CURRENT_TIME);
+        break;
+      }
+      case XCB_CONFIGURE_REQUEST: {
+        // Granted as asked, value for value in the order of the mask's bits.
+        const auto* configure = reinterpret_cast<xcb_configure_request_event_t*>(event);
+        uint32_t values[7];
+        int n = 0;
+        const uint16_t mask = configure->value_mask;
+        if (mask & XCB_CONFIG_WINDOW_X) values[n++] = static_cast<uint32_t>(configure->x);
+        if (mask & XCB_CONFIG_WINDOW_Y) values[n++] = static_cast<uint32_t>(configure->y);
+        if (mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = configure->width;
+        if (mask & XCB_CONFIG_WINDOW_HEIGHT) values[n++] = configure->height;
+        if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values[n++] = configure->border_width;
+        if (mask & XCB_CONFIG_WINDOW_SIBLING) values[n++] = configure->sibling;
+        if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values[n++] = configure->stack_mode;
+        xcb_configure_window(c, configure->window, mask, values);
+        break;
+      }
+      default:
+        break;
+    }
+    std::free(event);
+    xcb_flush(c);
+  }
+  return 0;
+}
