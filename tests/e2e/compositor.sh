@@ -6,9 +6,10 @@
 #   compositor.sh gnome|kde xwayland|native
 #
 # gnome is mutter (--headless --wayland), kde is kwin_wayland (--virtual --xwayland) with
-# Breeze's frame; xwayland asks for X11 (QT_QPA_PLATFORM=xcb), native has no DISPLAY. The window maps; its client area is the layout's 286 by 381 whatever the
-# desktop's frame; no scroll bar shows, and Exit and Info lie wholly inside the client area
-# (as a screen reader finds them). Through Xwayland, the frame around the client is centred
+# Breeze's frame; xwayland asks for X11 (QT_QPA_PLATFORM=xcb), native has no DISPLAY. The
+# window maps; its client area is the layout's 286 by 381 whatever the desktop's frame; no
+# scroll bar shows, and Exit and Info lie wholly inside the client area (as a screen reader
+# finds them). Through Xwayland, the frame around the client is centred
 # on the 1024 by 768 screen, the help window opens in the middle of the work area, and the
 # error box belongs to the main window and opens centred over it.
 #
