@@ -23,21 +23,27 @@ int main() {
   // SIGHUP announces a settings change; its pipe must exist before the toolkit's threads.
   regional::InstallHangupPipe();
   // Nothing is logged: GLib's messages (of the desktop's settings, of the toolkit's
-  // plug-ins) are dropped from the start, as the application object drops the toolkit's.
+  // plug-ins) are dropped from the start, as the application object drops the toolkit's
+  // unless the user asks for them.
   regional::DropGLibMessages();
 
   // A desktop bus that does not answer would hold the toolkit's start for as long as it
   // stays so: it counts as no bus, found out before anything of the toolkit asks for it.
   shell::PassOverSilentBuses(std::chrono::seconds(1));
 
-  // Without a display the toolkit would abort: say why and end with the start-up code.
-  const shell::DisplayChoice display = shell::ProbeDisplay();
+  // The platform: the user's QT_QPA_PLATFORM, or the path on which the window is sharp and
+  // wears the desktop's title bar (ChooseDisplay). Without a display the toolkit would
+  // abort: say why and end with the start-up code.
+  shell::DisplayChoice display = shell::ProbeDisplay();
   if (!display.usable) {
     shell::PrintStartupError(shell::EDisplayError(display.problem));
     return 1;
   }
 
   shell::TApplication app("TarvikProject", display.platform);
+  shell::LogDisplayChoice(display);
+  // Qt has its own connection now: the probe's may go.
+  display.held.reset();
   app.SetDesktopEntry(TARVIK_APP_ID);
   widgets::SetUpWidgets(app.QtApp());
 

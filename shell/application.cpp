@@ -41,6 +41,15 @@ void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& me
   if (type == QtFatalMsg) std::abort();
 }
 
+// Asked for, the toolkit's messages reach standard error as in any Qt program: each one
+// that its logging rules let through, in the form of QT_MESSAGE_PATTERN.
+void PrintQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+  std::fprintf(stderr, "%s\n", text.constData());
+  std::fflush(stderr);
+  if (type == QtFatalMsg) std::abort();
+}
+
 std::string MessageOf(const std::exception& error) {
   if (const auto* e = dynamic_cast<const base::Exception*>(&error)) return e->Message();
   return error.what();
@@ -170,6 +179,14 @@ class MainWindowCloseWatch : public QObject {
 
 }  // namespace
 
+bool QtDiagnosticsAsked() {
+  for (const char* name : {"QT_LOGGING_RULES", "QT_DEBUG_PLUGINS", "QT_MESSAGE_PATTERN"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 std::string ErrorBoxText(const std::string& message) {
   std::string text = message;
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
@@ -193,7 +210,7 @@ struct TApplication::Impl {
 
 TApplication::TApplication(const char* program_name, const std::string& qpa_platform)
     : impl_(std::make_unique<Impl>()) {
-  qInstallMessageHandler(DropQtMessages);
+  qInstallMessageHandler(QtDiagnosticsAsked() ? PrintQtMessages : DropQtMessages);
   impl_->program_name = program_name;
   impl_->argv[0] = impl_->program_name.data();
   // The toolkit reads its platform from the environment only while it starts; programs

@@ -18,8 +18,8 @@ class HelpWindow;
 class TApplication {
  public:
   // Creates the toolkit's application object with the program name as its only argument,
-  // puts LC_NUMERIC back to "C" and silences the toolkit's messages. (The fixed look is
-  // ApplyDesktopLook's, of the widgets.)
+  // puts LC_NUMERIC back to "C" and silences the toolkit's messages unless they are asked for
+  // (QtDiagnosticsAsked). (The fixed look is ApplyDesktopLook's, of the widgets.)
   // A non-empty `qpa_platform` names the toolkit platform to start on (as ProbeDisplay
   // chose it); the environment that programs started later inherit is left as it was.
   explicit TApplication(const char* program_name, const std::string& qpa_platform = {});
@@ -74,6 +74,11 @@ class TApplication {
 
 // The one application object of the process, while it exists.
 extern TApplication* Application;
+
+// Whether the user asked for the toolkit's diagnostics: QT_LOGGING_RULES, QT_DEBUG_PLUGINS
+// or QT_MESSAGE_PATTERN is set. Then its messages reach standard error as in any Qt
+// program; otherwise only its critical and fatal ones do.
+bool QtDiagnosticsAsked();
 
 // The text of the error box for a message: a period appended when the message is not
 // empty and its last character, by unsigned code, lies above ".".

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QStringList>
 #include <QWidget>
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/posix.h"
 #include "shell/application.h"
@@ -25,24 +29,49 @@
 namespace shell {
 namespace {
 
+Q_LOGGING_CATEGORY(DisplayLog, "tarvik.display", QtInfoMsg)
+
 std::string ExecutableName() {
   const auto path = base::ReadLinkAt(AT_FDCWD, "/proc/self/exe");
   if (path && !path->empty()) return base::SplitPath(*path).name;
   return program_invocation_short_name;
 }
 
-bool XServerAnswers() {
+// Connects to the X server of DISPLAY; the connection when it answers.
+std::shared_ptr<void> ConnectXServer() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return ok;
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return {connection, [](void* c) { xcb_disconnect(static_cast<xcb_connection_t*>(c)); }};
+}
+
+// The folders in which Qt looks for its plugins: QT_PLUGIN_PATH's, then its own.
+QStringList QtPluginFolders() {
+  QStringList folders;
+  if (const auto paths = base::NonEmptyEnv("QT_PLUGIN_PATH"))
+    folders = QString::fromLocal8Bit(paths->c_str()).split(u':', Qt::SkipEmptyParts);
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  return folders;
+}
+
+bool QtHasPlugin(const QString& kind, const QStringList& file_patterns) {
+  QStringList folders = QtPluginFolders();
+  if (kind == QStringLiteral("platforms")) {
+    if (const auto path = base::NonEmptyEnv("QT_QPA_PLATFORM_PLUGIN_PATH"))
+      folders.prepend(QString::fromLocal8Bit(path->c_str()) + QStringLiteral("/.."));
+  }
+  for (const QString& folder : folders) {
+    if (!QDir(folder + u'/' + kind).entryList(file_patterns, QDir::Files).isEmpty()) return true;
+  }
+  return false;
 }
 
 // A Wayland compositor listens on its socket, and the toolkit has the plugin to talk to it;
 // without either the toolkit would abort instead of reporting.
 bool WaylandAnswers(const std::string& wayland_display) {
-  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-  if (platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty()) return false;
+  if (!QtHasPlugin(QStringLiteral("platforms"), {QStringLiteral("libqwayland*.so")})) return false;
 
   std::string path = wayland_display;
   if (path.front() != '/') {
@@ -57,6 +86,31 @@ bool WaylandAnswers(const std::string& wayland_display) {
   const base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
+
+// Qt 6.8's Adwaita title bar, or QGnomePlatform's, both of which Qt's Wayland platform
+// takes by itself on GNOME.
+bool QtHasGnomeTitleBar() {
+  return QtHasPlugin(QStringLiteral("wayland-decoration-client"),
+                     {QStringLiteral("libadwaita.so"), QStringLiteral("libqgnomeplatformdecoration.so")});
+}
+
+// Whether XDG_CURRENT_DESKTOP, a list separated by ":", names GNOME (as "ubuntu:GNOME" does).
+bool NamesGnome(const std::optional<std::string>& current_desktop) {
+  if (!current_desktop) return false;
+  std::string_view rest = *current_desktop;
+  while (true) {
+    const std::size_t end = rest.find(':');
+    const std::string_view name = rest.substr(0, end);
+    if (name.size() == 5 && strncasecmp(name.data(), "GNOME", 5) == 0) return true;
+    if (end == std::string_view::npos) return false;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// The platform's name without its options ("wayland" of "wayland:option").
+std::string_view PlatformName(std::string_view entry) { return entry.substr(0, entry.find(':')); }
+
+bool IsWayland(std::string_view name) { return name.substr(0, 7) == "wayland"; }
 
 }  // namespace
 
@@ -84,33 +138,90 @@ std::string StartupErrorText(const std::exception& error) {
   return text;
 }
 
-DisplayChoice ChooseDisplay(const std::optional<std::string>& qt_qpa_platform,
-                            const std::optional<std::string>& display,
-                            const std::optional<std::string>& wayland_display,
-                            const std::function<bool()>& x_server_answers,
-                            const std::function<bool(const std::string&)>& wayland_answers) {
-  // A platform that needs no display (the tests' offscreen one) is the caller's to choose.
-  // Any other request goes through the probe: where DISPLAY is set the program uses X11
-  // even when the desktop asks Qt for Wayland, and a display that does not answer is the
-  // start-up error, not the toolkit's abort.
-  if (qt_qpa_platform) {
-    const std::string name = qt_qpa_platform->substr(0, qt_qpa_platform->find_first_of(":;"));
-    if (name == "offscreen" || name == "minimal" || name == "vnc") return {true, "", ""};
+DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const DisplayProbes& probes) {
+  const auto& display = environment.display;
+  const auto& wayland_display = environment.wayland_display;
+  const std::string no_display = "No display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+
+  // The platforms to try, in order, and why they come in that order.
+  std::vector<std::string> candidates;
+  std::string reason;
+  if (environment.qt_qpa_platform) {
+    reason = "QT_QPA_PLATFORM";
+    std::string_view rest = *environment.qt_qpa_platform;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find(';');
+      if (end != 0) candidates.emplace_back(rest.substr(0, end));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  } else if (display && wayland_display && environment.session_type != "x11") {
+    if (NamesGnome(environment.current_desktop) && !probes.gnome_title_bar()) {
+      reason = "GNOME's Wayland session, where Qt has no GNOME title bar: through Xwayland";
+      candidates = {"xcb", "wayland"};
+    } else {
+      reason = NamesGnome(environment.current_desktop)
+                   ? "GNOME's Wayland session, with Qt's Adwaita title bar: natively"
+                   : "a Wayland session: natively";
+      candidates = {"wayland", "xcb"};
+    }
+  } else if (display) {
+    reason = "DISPLAY";
+    candidates = {"xcb"};
+    if (wayland_display) candidates.emplace_back("wayland");
+  } else if (wayland_display) {
+    reason = "WAYLAND_DISPLAY";
+    candidates = {"wayland"};
+  } else {
+    return {false, "", no_display, "", nullptr};
   }
-  if (display) {
-    if (x_server_answers()) return {true, "xcb", ""};
-    return {false, "", "Cannot open display " + *display};
+
+  // The first platform whose display answers; the first one's problem where none does.
+  std::string problem;
+  const auto note = [&problem](const std::string& text) {
+    if (problem.empty()) problem = text;
+  };
+  for (const std::string& candidate : candidates) {
+    const std::string_view name = PlatformName(candidate);
+    if (name == "xcb") {
+      if (!display) {
+        note(wayland_display ? "Cannot open display: DISPLAY is not set" : no_display);
+      } else if (probes.x_server_answers()) {
+        return {true, candidate, "", reason, nullptr};
+      } else {
+        note("Cannot open display " + *display);
+      }
+    } else if (IsWayland(name)) {
+      // Without WAYLAND_DISPLAY, Wayland's client library tries "wayland-0".
+      const std::string socket = wayland_display.value_or("wayland-0");
+      if (probes.wayland_answers(socket)) return {true, candidate, "", reason, nullptr};
+      note(!display && !wayland_display ? no_display : "Cannot open Wayland display " + socket);
+    } else {
+      // A platform that needs no display (offscreen, minimal, vnc, ...) is Qt's to start.
+      return {true, candidate, "", reason, nullptr};
+    }
   }
-  if (wayland_display) {
-    if (wayland_answers(*wayland_display)) return {true, "wayland", ""};
-    return {false, "", "Cannot open Wayland display " + *wayland_display};
-  }
-  return {false, "", "No display: neither DISPLAY nor WAYLAND_DISPLAY is set"};
+  return {false, "", problem.empty() ? no_display : problem, "", nullptr};
 }
 
 DisplayChoice ProbeDisplay() {
-  return ChooseDisplay(base::NonEmptyEnv("QT_QPA_PLATFORM"), base::NonEmptyEnv("DISPLAY"),
-                       base::NonEmptyEnv("WAYLAND_DISPLAY"), XServerAnswers, WaylandAnswers);
+  std::shared_ptr<void> x_connection;
+  const auto x_server_answers = [&x_connection] {
+    x_connection = ConnectXServer();
+    return x_connection != nullptr;
+  };
+  DisplayChoice choice =
+      ChooseDisplay({base::NonEmptyEnv("QT_QPA_PLATFORM"), base::NonEmptyEnv("DISPLAY"),
+                     base::NonEmptyEnv("WAYLAND_DISPLAY"), base::NonEmptyEnv("XDG_SESSION_TYPE"),
+                     base::NonEmptyEnv("XDG_CURRENT_DESKTOP")},
+                    {x_server_answers, WaylandAnswers, QtHasGnomeTitleBar});
+  if (PlatformName(choice.platform) == "xcb") choice.held = x_connection;
+  return choice;
+}
+
+void LogDisplayChoice(const DisplayChoice& choice) {
+  qCInfo(DisplayLog, "Platform %s, chosen by %s",
+         choice.platform.empty() ? "(Qt's own)" : choice.platform.c_str(), choice.reason.c_str());
 }
 
 void PrintStartupError(const std::exception& error) {

@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,27 +41,69 @@ std::string StartupErrorText(const std::exception& error);
 struct DisplayChoice {
   // Whether a display is there at all.
   bool usable = false;
-  // The toolkit platform to use; empty: leave the choice to the toolkit (and to a
-  // QT_QPA_PLATFORM that the caller set).
+  // The toolkit platform to start on, as QT_QPA_PLATFORM names one (options included); empty:
+  // leave the choice to the toolkit.
   std::string platform;
   // Why there is none, when not usable.
   std::string problem;
+  // Why this platform, for the diagnostics that the user may ask for.
+  std::string reason;
+  // The probe's connection to the X server, to be held until the toolkit has its own: an X
+  // server whose last client leaves resets itself, and refuses connections meanwhile.
+  std::shared_ptr<void> held;
 };
 
-// The rule behind ProbeDisplay, on given environment values (nothing: unset or empty) and
-// the outcomes of reaching the X server or the Wayland compositor. Where DISPLAY is set the
-// X11 platform is used, also on a Wayland desktop and whatever QT_QPA_PLATFORM asks for,
-// unless that names a platform that needs no display (offscreen, minimal, vnc). Without
-// DISPLAY, a Wayland compositor that answers is used.
-DisplayChoice ChooseDisplay(const std::optional<std::string>& qt_qpa_platform,
-                            const std::optional<std::string>& display,
-                            const std::optional<std::string>& wayland_display,
-                            const std::function<bool()>& x_server_answers,
-                            const std::function<bool(const std::string&)>& wayland_answers);
+// The environment values that the choice reads (nothing: unset or empty).
+struct DisplayEnvironment {
+  std::optional<std::string> qt_qpa_platform;
+  std::optional<std::string> display;
+  std::optional<std::string> wayland_display;
+  std::optional<std::string> session_type;     // XDG_SESSION_TYPE
+  std::optional<std::string> current_desktop;  // XDG_CURRENT_DESKTOP
+};
+
+// The outcomes of reaching the displays and of looking at the toolkit's plugins.
+struct DisplayProbes {
+  // The X server of DISPLAY takes a connection.
+  std::function<bool()> x_server_answers;
+  // The toolkit has its Wayland platform and the compositor of this name (or socket path)
+  // takes a connection.
+  std::function<bool(const std::string&)> wayland_answers;
+  // The toolkit's Wayland platform has a title bar in GNOME's own style (Qt 6.8's Adwaita
+  // decoration plugin), which it takes by itself on GNOME.
+  std::function<bool()> gnome_title_bar;
+};
+
+// The rule behind ProbeDisplay.
+//
+// QT_QPA_PLATFORM, when set, is honoured as Qt honours it: a list separated by ";" is tried
+// in order, and the first of its platforms whose display answers is taken (a platform that
+// needs no display, such as offscreen, is taken as it stands).
+//
+// Otherwise only DISPLAY gives X11 and only WAYLAND_DISPLAY gives Wayland. With both, in a
+// Wayland session (a session type other than x11), the program takes the path on which its
+// window is sharp at the desktop's scale and wears the desktop's own title bar:
+//  - natively on Wayland, where the compositor scales the window's own high-density
+//    buffers. A compositor that draws title bars (KWin, sway and the other wlroots ones)
+//    then draws the window's, through the xdg-decoration protocol; and on GNOME, whose
+//    compositor draws none, Qt 6.8's Adwaita title bar stands in for it;
+//  - through Xwayland on GNOME where Qt has no such title bar (Qt 6.4): natively Qt would draw
+//    its own plain one there. GNOME's mutter draws the frames of X11 windows, and its
+//    settings daemon gives X11 programs Xft.dpi for the scale, which Qt's xcb platform turns
+//    into the window's device pixel ratio: sharp and at the desktop's size.
+// Whether a compositor draws title bars can only be known once connected to it, so the
+// desktop's name decides; a desktop that is not GNOME goes natively, as Qt itself would.
+// The other platform stands in where the preferred one's display does not answer. A display
+// that does not answer at all is the start-up error, not the toolkit's abort.
+DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const DisplayProbes& probes);
 
 // ChooseDisplay on the process's environment: connects to the X server (and disconnects at
 // once), or to the Wayland compositor's socket when the toolkit has its Wayland plugin.
 DisplayChoice ProbeDisplay();
+
+// Tells the toolkit's diagnostics which platform was chosen and why (category
+// "tarvik.display", at info level): they reach standard error only where asked for.
+void LogDisplayChoice(const DisplayChoice& choice);
 
 // Prints the start-up error text of `error` on standard error.
 void PrintStartupError(const std::exception& error);

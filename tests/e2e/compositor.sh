@@ -6,9 +6,10 @@
 #   compositor.sh gnome|kde xwayland|native
 #
 # gnome is mutter (--headless --wayland), kde is kwin_wayland (--virtual --xwayland) with
-# Breeze's frame. The window maps; its client area is the layout's 286 by 381 whatever the
-# desktop's frame; no scroll bar shows, and Exit and Info lie wholly inside the client area
-# (as a screen reader finds them). Through Xwayland, the frame around the client is centred
+# Breeze's frame; xwayland asks for X11 (QT_QPA_PLATFORM=xcb), native has no DISPLAY. The
+# window maps; its client area is the layout's 286 by 381 whatever the desktop's frame; no
+# scroll bar shows, and Exit and Info lie wholly inside the client area (as a screen reader
+# finds them). Through Xwayland, the frame around the client is centred
 # on the 1024 by 768 screen, the help window opens in the middle of the work area, and the
 # error box belongs to the main window and opens centred over it.
 #
@@ -39,20 +40,7 @@ scheme=${TARVIK_PICTURES_SCHEME:-light}
 [[ "$scheme" == light || "$scheme" == dark ]] || e2e_fail "TARVIK_PICTURES_SCHEME is light or dark, not '$scheme'"
 if [[ -n "${TARVIK_PICTURES_DIR:-}" ]]; then
   mkdir -p "$TARVIK_PICTURES_DIR" || e2e_fail "cannot make $TARVIK_PICTURES_DIR"
-  if [[ "$desktop" == gnome ]]; then
-    value=default
-    [[ "$scheme" == dark ]] && value=prefer-dark
-    gsettings set org.gnome.desktop.interface color-scheme "$value" || e2e_fail "gsettings set color-scheme"
-  else
-    # What Plasma does when the user picks a scheme: its colours go into kdeglobals.
-    colors=BreezeLight
-    [[ "$scheme" == dark ]] && colors=BreezeDark
-    [[ -f "/usr/share/color-schemes/$colors.colors" ]] || e2e_fail "no colour scheme $colors (package kde-style-breeze)"
-    cp "/usr/share/color-schemes/$colors.colors" "$XDG_CONFIG_HOME/kdeglobals"
-    kwriteconfig=$(command -v kwriteconfig6 kwriteconfig5 | head -n1)
-    "${kwriteconfig:-kwriteconfig5}" --file kdeglobals --group General --key ColorScheme "$colors" ||
-      e2e_fail "kwriteconfig cannot write kdeglobals"
-  fi
+  e2e_desktop_scheme "$desktop" "$scheme"
 fi
 
 e2e_start_a11y_bus
@@ -66,7 +54,11 @@ fi
 # that desktop's settings (colours, formats).
 session_name=GNOME
 [[ "$desktop" == kde ]] && session_name=KDE
-e2e_start_program LC_ALL=C.UTF-8 XDG_CURRENT_DESKTOP="$session_name"
+# Through Xwayland the program is asked for X11, which it would not take by itself with
+# WAYLAND_DISPLAY set on KDE; natively it has no DISPLAY.
+platform=()
+[[ "$mode" == xwayland ]] && platform=(QT_QPA_PLATFORM=xcb)
+e2e_start_program LC_ALL=C.UTF-8 XDG_CURRENT_DESKTOP="$session_name" "${platform[@]}"
 
 # The window maps, as the compositor's X server and the accessibility tree tell.
 if [[ "$mode" == xwayland ]]; then

@@ -3,8 +3,9 @@
 # The program in a Wayland session, under a real compositor (sway, headless), either way a
 # desktop may start it:
 #
-#   wayland.sh xwayland   DISPLAY set, as in GNOME's and KDE's Wayland sessions: the program
-#                         is an X11 client of the compositor's Xwayland
+#   wayland.sh xwayland   DISPLAY set, as in GNOME's and KDE's Wayland sessions, and X11
+#                         asked for (QT_QPA_PLATFORM=xcb): the program is an X11 client of
+#                         the compositor's Xwayland
 #   wayland.sh native     no DISPLAY: the program is a Wayland client of its own
 #
 # The window maps under its title, with the desktop entry's id as its app id natively and
@@ -23,7 +24,13 @@ e2e_init_session_bus "$@"
 e2e_start_sway
 [[ "$mode" == xwayland ]] && e2e_start_xwayland
 e2e_start_a11y_bus
-e2e_start_program LC_ALL=C.UTF-8
+if [[ "$mode" == xwayland ]]; then
+  # With both displays the program would take Wayland, as in any Wayland session with
+  # Xwayland: X11 is asked for.
+  e2e_start_program LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+else
+  e2e_start_program LC_ALL=C.UTF-8
+fi
 
 # The window, as the compositor sees it once it has mapped and focused it.
 mapped() {

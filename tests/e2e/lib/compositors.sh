@@ -13,6 +13,27 @@
 #                                 # Xwayland, as a GNOME or KDE Wayland session gives them
 #   e2e_kwin_screenshot FILE      # KWin's picture of its active window, frame included (PNG)
 #
+# Nested in an X server, as a window showing the compositor's whole output at a scale, so
+# that a picture of that X server shows what a user sees, title bars included:
+#
+#   e2e_start_host_x SCALE        # private Xvfb of the output's size (1024x768 times SCALE);
+#                                 # its display in E2E_HOST_DISPLAY
+#   e2e_start_mutter_nested SCALE # mutter --nested --wayland on it, one monitor at SCALE
+#   e2e_start_kwin_nested SCALE   # kwin_wayland --x11-display on it, --scale SCALE
+#   e2e_host_picture FILE         # the host X server's whole screen (import -window root;
+#                                 # a .ppm file is much quicker to write than a .png)
+#   e2e_window_picture SHOWN EMPTY FILE [MARGIN]
+#                                 # FILE: the part of the picture SHOWN that differs from
+#                                 # EMPTY (the output without the window), with MARGIN pixels
+#                                 # around it
+#   e2e_density FILE SCALE        # the client area's width and the width of its glyph edges
+#                                 # in a picture of the window (tests/e2e/density.py)
+#
+#   e2e_desktop_scheme gnome|kde light|dark
+#                                 # the desktop's colour scheme, set its own way before the
+#                                 # program starts (GNOME's color-scheme through gsettings,
+#                                 # KDE's colours in kdeglobals); inside the session bus
+#
 # mutter and KWin export WAYLAND_DISPLAY; their output goes to $E2E_TMP/compositor.log. What
 # they start belongs to the test and ends with it.
 
@@ -57,26 +78,103 @@ e2e_kwin_display() {
   [[ -n "$E2E_XWAYLAND_DISPLAY" ]]
 }
 
-e2e_start_kwin() {
-  export WAYLAND_DISPLAY=tarvik-wayland-0
+# kwin_wayland, or a plain copy of it: the binary carries a file capability
+# (CAP_SYS_RESOURCE), which a container may refuse to grant ("Operation not permitted"); a
+# copy without it runs all the same.
+e2e_kwin_binary() {
   local kwin
   kwin=$(command -v kwin_wayland) || e2e_fail "kwin_wayland is missing (package kwin-wayland)"
-  # The binary carries a file capability (CAP_SYS_RESOURCE), which a container may refuse to
-  # grant ("Operation not permitted"); a copy without it runs all the same.
   if ! "$kwin" --version >/dev/null 2>&1; then
-    cp "$kwin" "$E2E_TMP/kwin_wayland" || e2e_fail "cannot copy $kwin"
+    [[ -x "$E2E_TMP/kwin_wayland" ]] || cp "$kwin" "$E2E_TMP/kwin_wayland" || e2e_fail "cannot copy $kwin"
     kwin="$E2E_TMP/kwin_wayland"
   fi
+  echo "$kwin"
+}
+
+# Starts KWin, on the X server HOST_DISPLAY (none: on no display) with the further arguments
+# (its backend), then waits for it and its Xwayland.
+e2e_run_kwin() {
+  export WAYLAND_DISPLAY=tarvik-wayland-0
+  local host=$1 kwin
+  shift
+  kwin=$(e2e_kwin_binary) || exit 1
+  # The screen locker would lock an idle session, and cover the window.
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf '[Daemon]\nAutolock=false\nLockOnResume=false\n' >"$XDG_CONFIG_HOME/kscreenlockerrc"
   # KWin starts the program given after its options once its Xwayland runs, with that
   # display's DISPLAY and XAUTHORITY: it tells them to the test.
   local tell="sh -c 'printf \"%s\\n%s\\n\" \"\$DISPLAY\" \"\$XAUTHORITY\" >$E2E_TMP/kwin-display.new && mv $E2E_TMP/kwin-display.new $E2E_TMP/kwin-display'"
-  env -u DISPLAY -u XAUTHORITY KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    "$kwin" --virtual --xwayland --width 1024 --height 768 --socket "$WAYLAND_DISPLAY" "$tell" \
-    >"$E2E_TMP/compositor.log" 2>&1 &
+  env -u DISPLAY -u XAUTHORITY ${host:+DISPLAY="$host"} KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    "$kwin" "$@" --xwayland --socket "$WAYLAND_DISPLAY" "$tell" >"$E2E_TMP/compositor.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until 60 e2e_wayland_socket || e2e_fail "kwin_wayland did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
   e2e_wait_until 60 e2e_kwin_display ||
     e2e_fail "kwin_wayland's Xwayland did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+}
+
+e2e_start_kwin() {
+  e2e_run_kwin "" --virtual --width 1024 --height 768
+}
+
+e2e_start_host_x() {
+  local fd_file="$E2E_TMP/host-displayfd"
+  : >"$fd_file"
+  Xvfb -displayfd 3 -screen 0 "$((1024 * $1))x$((768 * $1))x24" -nolisten tcp -noreset 3>"$fd_file" \
+    >"$E2E_TMP/host-xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 30 grep -q '^[0-9][0-9]*$' "$fd_file" || e2e_fail "the host Xvfb did not start"
+  E2E_HOST_DISPLAY=":$(head -n1 "$fd_file")"
+}
+
+e2e_start_mutter_nested() {
+  export WAYLAND_DISPLAY=tarvik-wayland-0
+  env -u XAUTHORITY DISPLAY="$E2E_HOST_DISPLAY" MUTTER_DEBUG_DUMMY_MODE_SPECS="$((1024 * $1))x$((768 * $1))" \
+    MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$1" mutter --nested --wayland --wayland-display="$WAYLAND_DISPLAY" \
+    >"$E2E_TMP/compositor.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until 60 e2e_wayland_socket || e2e_fail "mutter did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+  e2e_wait_until 60 e2e_mutter_display ||
+    e2e_fail "mutter's Xwayland did not start: $(tail -n 5 "$E2E_TMP/compositor.log")"
+}
+
+e2e_start_kwin_nested() {
+  e2e_run_kwin "$E2E_HOST_DISPLAY" --x11-display "$E2E_HOST_DISPLAY" --scale "$1" --width 1024 --height 768
+}
+
+e2e_host_picture() {
+  DISPLAY=$E2E_HOST_DISPLAY import -window root "$1" 2>/dev/null || e2e_fail "cannot take a picture of the host X server"
+}
+
+e2e_window_picture() {
+  local margin=${4:-0} box w h x y
+  box=$(convert "$1" "$2" -compose difference -composite -threshold 10% -format '%@' info: 2>/dev/null) || return 1
+  read -r w h x y <<<"$(echo "$box" | sed 's/[x+]/ /g')"
+  ((w > 1 && h > 1)) || return 1
+  x=$((x - margin)) y=$((y - margin))
+  ((x < 0)) && x=0
+  ((y < 0)) && y=0
+  convert "$1" -crop "$((w + 2 * margin))x$((h + 2 * margin))+$x+$y" +repage "$3"
+}
+
+e2e_density() {
+  /usr/bin/python3 "$E2E_DIR/density.py" "$@"
+}
+
+e2e_desktop_scheme() {
+  if [[ "$1" == gnome ]]; then
+    local value=default
+    [[ "$2" == dark ]] && value=prefer-dark
+    gsettings set org.gnome.desktop.interface color-scheme "$value" || e2e_fail "gsettings set color-scheme"
+  else
+    # What Plasma does when the user picks a scheme: its colours go into kdeglobals.
+    local colors=BreezeLight kwriteconfig
+    [[ "$2" == dark ]] && colors=BreezeDark
+    [[ -f "/usr/share/color-schemes/$colors.colors" ]] || e2e_fail "no colour scheme $colors (package kde-style-breeze)"
+    cp "/usr/share/color-schemes/$colors.colors" "$XDG_CONFIG_HOME/kdeglobals"
+    kwriteconfig=$(command -v kwriteconfig6 kwriteconfig5 | head -n1)
+    "${kwriteconfig:-kwriteconfig5}" --file kdeglobals --group General --key ColorScheme "$colors" ||
+      e2e_fail "kwriteconfig cannot write kdeglobals"
+  fi
 }
 
 e2e_use_xwayland() {
