@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A drop from another program, over the X drag-and-drop protocol. From a drag source that
 # never hands over its text, the window goes on answering, the drop is refused after about a
 # second with one beep, the source is told so, and the box keeps what it held. From a source

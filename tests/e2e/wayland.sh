@@ -73,11 +73,13 @@ if [[ "$mode" == native ]]; then
   owns() { [[ "$(timeout 2 wl-paste --no-newline 2>/dev/null)" == 77 ]]; }
   e2e_wait_until 15 owns || e2e_fail "wl-copy did not take the clipboard"
   kill -STOP "$owner"
+  # wtype waits half a second first, as above, so that Shift+Insert is read with its key
+  # map; without that wait the keys may pass unrecognised and no paste is asked for at all.
   start=$(date +%s%N)
-  e2e_wtype -M shift -k Insert -m shift 9
+  e2e_wtype -s 500 -M shift -k Insert -m shift 9
   e2e_wait_until 15 reads "15.29" ||
     e2e_fail "after a paste from a stopped owner the entry reads '$(e2e_a11y text "$entry" text)', expected '15.29'"
-  held=$((($(date +%s%N) - start) / 1000000))
+  held=$((($(date +%s%N) - start) / 1000000 - 500))
   echo "the paste from a stopped owner held the window ${held} ms"
   ((held <= 1800)) || e2e_fail "the paste from a stopped owner held the window ${held} ms"
   # Less would mean that the stopped owner was never asked: the test would show nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program that drags a text onto a window over the X drag-and-drop protocol (Xdnd
 // version 5), as a file manager or a browser does, for the end-to-end tests:
 //

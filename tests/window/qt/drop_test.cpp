@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drop from another program: its text is asked for once, and not at all by a box that
 // could not take it.
 #include <QApplication>
