@@ -15,26 +15,10 @@ compositor has edges SCALE pixels wide or more.
 Prints "width W edge E": the face's width in screen pixels and the mean width, in screen
 pixels, of the half-toned glyph edges.
 """
-import subprocess
 import sys
 from collections import Counter
 
-
-def load(path):
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[pos + 1:]
-    return width, height, pixels
+from pixels import load  # the screenshot reader that the other pixel checks use
 
 
 def near(a, b, tolerance):
@@ -48,9 +32,8 @@ def luminance(c):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    width, height, pixels = load(sys.argv[1])
+    width, height, at = load(sys.argv[1])
     scale = int(sys.argv[2])
-    at = lambda x, y: pixels[3 * (y * width + x):3 * (y * width + x) + 3]
     face = Counter(at(x, y) for y in range(height) for x in range(width)).most_common(1)[0][0]
     faced = [(x, y) for y in range(height) for x in range(width) if near(at(x, y), face, 3)]
     x0, x1 = min(x for x, _ in faced), max(x for x, _ in faced)
