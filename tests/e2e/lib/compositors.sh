@@ -44,7 +44,7 @@ e2e_private_x11_dir() {
   [[ "$(id -u)" -eq 0 && -z "${E2E_PRIVATE_X11_DIR:-}" ]] || return 0
   command -v unshare >/dev/null || e2e_fail "unshare is missing (package util-linux)"
   E2E_PRIVATE_X11_DIR=1 exec unshare --mount --propagation private sh -c \
-    'mount -t tmpfs -o mode=1777,size=1m tmpfs /tmp/.X11-unix && exec bash "$0" "$@"' "$0" "$@"
+    'mkdir -p -m 1777 /tmp/.X11-unix && mount -t tmpfs -o mode=1777,size=1m tmpfs /tmp/.X11-unix && exec bash "$0" "$@"' "$0" "$@"
 }
 
 e2e_wayland_socket() {
