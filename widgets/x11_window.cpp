@@ -251,8 +251,7 @@ void X11FrameWait::Start(QWidget& window, std::optional<QMargins> unlike,
   deadline_.start(wait_ms);
   // Extents set before the wait began count as well; they are looked at from the event
   // loop, as every later change is, so that `done` never runs inside Start.
-  QMetaObject::invokeMethod(
-      &deadline_, [this] { Finish(false); }, Qt::QueuedConnection);
+  Changed();
 }
 
 void X11FrameWait::Stop() {
@@ -265,8 +264,8 @@ void X11FrameWait::Stop() {
 
 void X11FrameWait::Changed() {
   // Looked at from the event loop, outside the toolkit's handling of the X event.
-  QMetaObject::invokeMethod(
-      &deadline_, [this] { Finish(false); }, Qt::QueuedConnection);
+  const auto finish = [this] { Finish(false); };
+  QMetaObject::invokeMethod(&deadline_, finish, Qt::QueuedConnection);
 }
 
 void X11FrameWait::Finish(bool at_deadline) {
