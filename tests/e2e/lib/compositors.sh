@@ -138,6 +138,18 @@ e2e_start_mutter_nested() {
 }
 
 e2e_start_kwin_nested() {
+  # KWin 6 keeps each output's scale in kwinoutputconfig.json, as Plasma's display settings
+  # write it, and on a first start writes one of its own with the scale 1 over --scale: the
+  # output's scale is given there too. KWin 5 reads no such file.
+  mkdir -p "$XDG_CONFIG_HOME"
+  cat >"$XDG_CONFIG_HOME/kwinoutputconfig.json" <<JSON
+[
+  {"name": "outputs", "data": [{"connectorName": "X11-0", "scale": $1,
+    "mode": {"width": $((1024 * $1)), "height": $((768 * $1)), "refreshRate": 60000}}]},
+  {"name": "setups", "data": [{"lidClosed": false,
+    "outputs": [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}
+]
+JSON
   e2e_run_kwin "$E2E_HOST_DISPLAY" --x11-display "$E2E_HOST_DISPLAY" --scale "$1" --width 1024 --height 768
 }
 
