@@ -3,7 +3,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/posix.h"
+#include "base/strings.h"
 #include "shell/application.h"
 
 namespace shell {
@@ -97,14 +98,13 @@ bool QtHasGnomeTitleBar() {
 // Whether XDG_CURRENT_DESKTOP, a list separated by ":", names GNOME (as "ubuntu:GNOME" does).
 bool NamesGnome(const std::optional<std::string>& current_desktop) {
   if (!current_desktop) return false;
-  std::string_view rest = *current_desktop;
-  while (true) {
-    const std::size_t end = rest.find(':');
-    const std::string_view name = rest.substr(0, end);
-    if (name.size() == 5 && strncasecmp(name.data(), "GNOME", 5) == 0) return true;
-    if (end == std::string_view::npos) return false;
-    rest.remove_prefix(end + 1);
+  constexpr std::string_view kGnome = "gnome";
+  // ASCII only, whatever the locale: the names are ASCII.
+  const auto same = [](char c, char lower) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == lower; };
+  for (const std::string_view name : base::SplitList(*current_desktop, ':')) {
+    if (std::equal(name.begin(), name.end(), kGnome.begin(), kGnome.end(), same)) return true;
   }
+  return false;
 }
 
 // The platform's name without its options ("wayland" of "wayland:option").
