@@ -53,8 +53,10 @@ void WorkAreaPlacement::Place(QWidget& window) {
   waited_ = false;
   corrections_ = 0;
   framed_ = false;
+  size_ = window.size();
   since_place_.start();
   frame_wait_.Stop();
+  late_.Stop();
   PlaceFor(window, assumed_);
   if (!requested_) return;
   answer_wait_.Start(
@@ -75,7 +77,8 @@ void WorkAreaPlacement::Place(QWidget& window) {
 QPoint WorkAreaPlacement::Target(const QWidget& window, QMargins frame) const {
   const bool over_main = main_window_ && main_window_->isVisible() && !main_window_->isMinimized();
   const QScreen* screen = over_main ? main_window_->screen() : window.screen();
-  const QRect outer = window.geometry() + frame;
+  // The size it was placed with: Qt may still report an earlier one for a moment.
+  const QRect outer = QRect(window.geometry().topLeft(), size_) + frame;
   if (!screen) return outer.topLeft();
   return PlaceInRoom(screen->availableGeometry(), outer.size(),
                      over_main && centre_over_main_ ? main_window_->frameGeometry() : QRect());
@@ -105,6 +108,10 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
     default:
       return;
   }
+  // Qt's xcb platform may still report a size that the window had before it was shown (the
+  // X server's word on a configuration that the window has since left): a place computed
+  // for it would be wrong.
+  if (window.size() != size_) return;
   // The window manager's answer to the request comes first.
   if (answer_wait_.Active()) return;
   Review(window, event.type() == QEvent::WindowActivate);
@@ -134,16 +141,30 @@ void WorkAreaPlacement::Review(QWidget& window, bool activating) {
   Correct(window, real);
 }
 
+void WorkAreaPlacement::WatchLate(QWidget& window) {
+  const auto target = [this, &window](QMargins frame) { return Target(window, frame); };
+  late_.Start(window, assumed_, target, [this, &window](QMargins frame) {
+    assumed_ = frame;
+    PlaceFor(window, frame);
+  });
+}
+
 void WorkAreaPlacement::Correct(QWidget& window, QMargins real) {
   framed_ = true;
-  // Placed again where the frame differs from the one assumed, or where the window manager
-  // put the window elsewhere; a few times at most, so that one that insists has its way.
-  if ((real != assumed_ || Target(window, real) != (window.geometry() + real).topLeft()) &&
-      corrections_ < kCorrectionsMax) {
-    ++corrections_;
+  if (real != assumed_) {
+    // Placed again for each frame that the window manager sets in turn: an estimate of
+    // nothing, then the real one (mutter's frames client through Xwayland).
     assumed_ = real;
     PlaceFor(window, real);
+  } else if (Target(window, real) != (window.geometry() + real).topLeft() && corrections_ < kCorrectionsMax) {
+    // The window manager put the window elsewhere: placed again a few times at most, so that
+    // one that insists has its way.
+    ++corrections_;
+    PlaceFor(window, real);
+  } else if (late_.Active()) {
+    return;
   }
+  WatchLate(window);
 }
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <optional>
 
+#include "widgets/window_placement.h"
 #include "widgets/x11_window.h"
 
 class QEvent;
@@ -52,6 +53,8 @@ class WorkAreaPlacement {
   // Places the window again for the frame `real` where that is not the one assumed, or
   // where the window manager put the window elsewhere.
   void Correct(QWidget& window, QMargins real);
+  // Places the window again for extents that the window manager sets after the wait for them.
+  void WatchLate(QWidget& window);
 
   QPointer<const QWidget> main_window_;
   bool centre_over_main_;
@@ -64,9 +67,11 @@ class WorkAreaPlacement {
   bool pending_ = false;  // the window is still being placed
   bool waited_ = false;   // the wait for the real extents has begun (X11)
   widgets::X11FrameWait frame_wait_;
+  widgets::LateFrameWatch late_;  // extents set after that wait
   static constexpr int kCorrectionsMax = 3;
   static constexpr int kSettleMs = 1500;
-  int corrections_ = 0;        // places made again since the real frame became known
+  int corrections_ = 0;        // places made again for the same frame
+  QSize size_;                 // the window's size when it was placed
   bool framed_ = false;        // the real frame is known
   QElapsedTimer since_place_;  // since the window was placed at its showing
 };

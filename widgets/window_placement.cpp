@@ -17,6 +17,26 @@ bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 }  // namespace
 
+void LateFrameWatch::Start(QWidget& window, QMargins placed_for, Target target, Place place, int watch_ms) {
+  target_ = std::move(target);
+  place_ = std::move(place);
+  places_ = 0;
+  Watch(window, placed_for, watch_ms);
+}
+
+void LateFrameWatch::Watch(QWidget& window, QMargins placed_for, int watch_ms) {
+  wait_.Start(
+      window, placed_for,
+      [this, &window, placed_for, watch_ms](std::optional<QMargins> set) {
+        if (!set || *set == placed_for || !window.isVisible()) return;
+        // Still where it was put: placed again, and later changes are watched for as well.
+        if ((window.geometry() + placed_for).topLeft() != target_(placed_for)) return;
+        place_(*set);
+        if (++places_ < kPlacesMax) Watch(window, *set, watch_ms);
+      },
+      watch_ms);
+}
+
 QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
   return QPoint(std::max(0, (screen.width() - outer.width()) / 2),
                 std::max(0, (screen.height() - outer.height()) / 2));
@@ -102,13 +122,25 @@ void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
 void FirstShowPlacement::Fit(QWidget& window, QMargins real) {
   fit_pending_ = false;
   if (real != assumed_) Centre(window, real);
+  assumed_ = real;
+  if (!IsX11()) return;
+  late_.Start(
+      window, real, [this](QMargins frame) { return Origin(frame); },
+      [this, &window](QMargins frame) {
+        assumed_ = frame;
+        Centre(window, frame);
+      });
+}
+
+QPoint FirstShowPlacement::Origin(QMargins frame) const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  return screen->geometry().topLeft() + CentredOrigin(screen->geometry().size(), client_.grownBy(frame));
 }
 
 void FirstShowPlacement::Centre(QWidget& window, QMargins frame) const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QSize outer = client_.grownBy(frame);
-  const QPoint origin = screen->geometry().topLeft() + CentredOrigin(screen->geometry().size(), outer);
+  if (!QGuiApplication::primaryScreen()) return;
+  const QPoint origin = Origin(frame);
   // move() places the frame as far as the toolkit knows it, which is not at all while the
   // window manager has not framed the window yet; pos() tells how far that is.
   window.move(origin + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));

@@ -8,8 +8,9 @@
 // again when it comes, or when the real extents of the framed window differ. Some window
 // managers set the extents only a moment after the window is mapped and activated (mutter
 // 48 through Xwayland, whose frames are drawn by a client of their own); they are waited for
-// a little while. Nothing of this blocks the window's thread: each answer arrives as an X
-// event.
+// a little while, and on a busy machine they may come later still: then the window is
+// placed again for them, unless it has been moved meanwhile. Nothing of this blocks the
+// window's thread: each answer arrives as an X event.
 //
 // The window calls Ask once it is built, BeforeShow from its setVisible(true), before the
 // toolkit shows it, and AfterEvent from its event(), after handling the event.
@@ -18,6 +19,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 #include "widgets/x11_window.h"
@@ -26,6 +28,36 @@ class QEvent;
 class QWidget;
 
 namespace widgets {
+
+// After a window has been placed for the frame that its window manager had set by then
+// (X11): extents that the window manager sets later still place it again for them, as long
+// as the window stands where it was put. mutter's frames client through Xwayland sets them
+// seconds after the window was mapped when the machine is busy. A window that the user or
+// the window manager has moved since stays where it is, and a few places at most are made,
+// so that a window manager that keeps changing its mind has its way.
+class LateFrameWatch {
+ public:
+  // The top-left corner of the frame where a window placed for `frame` stands.
+  using Target = std::function<QPoint(QMargins frame)>;
+  // Places the window for `frame`.
+  using Place = std::function<void(QMargins frame)>;
+
+  // Watches the window, placed for `placed_for`, for `watch_ms`; nothing on other platforms.
+  void Start(QWidget& window, QMargins placed_for, Target target, Place place, int watch_ms = kWatchMs);
+  void Stop() { wait_.Stop(); }
+  bool Active() const { return wait_.Active(); }
+
+  static constexpr int kWatchMs = 15000;
+
+ private:
+  void Watch(QWidget& window, QMargins placed_for, int watch_ms);
+
+  X11FrameWait wait_;
+  Target target_;
+  Place place_;
+  int places_ = 0;
+  static constexpr int kPlacesMax = 3;
+};
 
 class FirstShowPlacement {
  public:
@@ -56,6 +88,8 @@ class FirstShowPlacement {
   void FitFrame(QWidget& window, bool activating);
   void Fit(QWidget& window, QMargins real);
   static std::optional<QMargins> KnownFrame(QWidget& window);
+  // The top-left corner of the frame centred on the primary screen.
+  QPoint Origin(QMargins frame) const;
   void Centre(QWidget& window, QMargins frame) const;
 
   QSize client_;
@@ -65,6 +99,7 @@ class FirstShowPlacement {
   bool asked_ = false;        // the window manager was asked for the extents (X11)
   X11FrameWait answer_wait_;  // its answer, while it has not come
   X11FrameWait frame_wait_;   // the real extents, while they are waited for
+  LateFrameWatch late_;       // and any that come after that wait
   // How long an answer to the request is waited for: a window manager answers at once, or
   // not at all.
   static constexpr int kAnswerMs = 500;

@@ -7,16 +7,24 @@
 // where they ask to be, without a frame, and given the focus. Prints "ready" once it manages
 // the screen, then runs until it is killed. With --no-answer it offers the request but never
 // answers it, as a busy or faulty one does, and sets the extents only as it maps a window.
+// With --late MS it answers the request, and maps each window, with a frame of nothing, and
+// sets the real extents MS milliseconds after mapping, as mutter's frames client does
+// through Xwayland on a busy machine.
 //
-//   tarvik_frame_extents_wm [--no-answer] LEFT RIGHT TOP BOTTOM      (the server is $DISPLAY)
+//   tarvik_frame_extents_wm [--no-answer | --late MS] LEFT RIGHT TOP BOTTOM   (the server is $DISPLAY)
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,9 +40,11 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 int main(int argc, char** argv) {
   const bool answer = !(argc > 1 && std::strcmp(argv[1], "--no-answer") == 0);
-  const int first = answer ? 1 : 2;
+  const bool late = argc > 2 && std::strcmp(argv[1], "--late") == 0;
+  const int late_ms = late ? std::atoi(argv[2]) : 0;
+  const int first = late ? 3 : answer ? 1 : 2;
   if (argc != first + 4) {
-    std::fprintf(stderr, "usage: %s [--no-answer] LEFT RIGHT TOP BOTTOM\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-answer | --late MS] LEFT RIGHT TOP BOTTOM\n", argv[0]);
     return 2;
   }
   uint32_t extents[4];
@@ -73,19 +83,44 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
 
-  const auto announce = [&](xcb_window_t window) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frame_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+  const uint32_t nothing[4] = {0, 0, 0, 0};
+  const auto announce = [&](xcb_window_t window, const uint32_t* values) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frame_extents, XCB_ATOM_CARDINAL, 32, 4, values);
   };
-  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+  // With --late: the windows mapped whose real extents are still to come, and when.
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<xcb_window_t, Clock::time_point>> due;
+  for (;;) {
+    xcb_generic_event_t* event = xcb_poll_for_event(c);
+    if (!event) {
+      if (xcb_connection_has_error(c)) break;
+      int timeout = -1;
+      const auto now = Clock::now();
+      for (auto it = due.begin(); it != due.end();) {
+        if (it->second <= now) {
+          announce(it->first, extents);
+          it = due.erase(it);
+        } else {
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->second - now).count();
+          timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
+          ++it;
+        }
+      }
+      xcb_flush(c);
+      pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+      poll(&fd, 1, timeout);
+      continue;
+    }
     switch (event->response_type & 0x7f) {
       case XCB_CLIENT_MESSAGE: {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (message->type == request && answer) announce(message->window);
+        if (message->type == request && answer) announce(message->window, late ? nothing : extents);
         break;
       }
       case XCB_MAP_REQUEST: {
         const auto* map = reinterpret_cast<xcb_map_request_event_t*>(event);
-        announce(map->window);
+        announce(map->window, late ? nothing : extents);
+        if (late) due.emplace_back(map->window, Clock::now() + std::chrono::milliseconds(late_ms));
         xcb_map_window(c, map->window);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, map->window, XCB_CURRENT_TIME);
         break;
