@@ -27,8 +27,6 @@ void Form1Ops::SetDown(SpeedButtonId button) { controls_.SpeedButtonOf(button).S
 
 void Form1Ops::Beep() { widgets::Beep(); }
 
-WindowHandle Form1Ops::Handle() const { return static_cast<WindowHandle>(window_.winId()); }
-
 void Form1Ops::Close() { window_.close(); }
 
 bool Form1Ops::ShowHelpTopic(int context) { return app_.ShowHelpTopic(context); }

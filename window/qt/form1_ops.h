@@ -56,7 +56,6 @@ class Form1Ops : public WindowOps {
   void SetCaption(LabelId label, const std::string& caption) override;
   void SetDown(SpeedButtonId button) override;
   void Beep() override;
-  WindowHandle Handle() const override;
   void Close() override;
   bool ShowHelpTopic(int context) override;
 

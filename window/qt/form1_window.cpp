@@ -79,8 +79,8 @@ Form1Window::Form1Window(shell::TApplication& app, QWidget* parent)
   client_->setAutoFillBackground(true);
   client_->setBackgroundRole(QPalette::Window);
   {
-    // The controls show the window's fonts only; the toolkit's default font is left
-    // unloaded until something shows it.
+    // The controls show the window's fonts only; Qt's default font is left unloaded until
+    // something shows it.
     const widgets::ScopedDefaultFont build_in(font());
     BuildControls();
   }
