@@ -62,13 +62,15 @@ bool HasSemicolon(const char* begin, const char* end) {
   return std::memchr(begin, ';', static_cast<std::size_t>(end - begin)) != nullptr;
 }
 
-}  // namespace
-
+// The fields of one data line: before its first ',' and after it; without a comma the
+// first field is empty and the whole line is the second.
 Fields SplitDataLine(std::string_view line) {
   const auto comma = line.find(',');
   if (comma == std::string_view::npos) return Fields{std::string(), std::string(line)};
   return Fields{std::string(line.substr(0, comma)), std::string(line.substr(comma + 1))};
 }
+
+}  // namespace
 
 bool LastDataLineScanner::Feed(std::string_view bytes) {
   if (ended_) return false;

@@ -25,10 +25,6 @@
 
 namespace datafile {
 
-// The fields of one data line: before its first ',' and after it; without a comma the
-// first field is empty and the whole line is the second.
-Fields SplitDataLine(std::string_view line);
-
 class LastDataLineScanner {
  public:
   // Lines longer than max_line bytes are kept only up to their first max_line bytes (a ';'

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "settings/dec_symbol.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
+namespace {
+
+// The rule of LocaleDecSymbol on a decimal text already known (nothing: the query failed).
 char DecSymbolFromText(const std::optional<std::string>& decimal_text) {
   // The regional setting is taken only when it is exactly one character (an empty one
   // counts as the character with code 0): anything longer, or a failed query, is the point.
@@ -11,6 +16,8 @@ char DecSymbolFromText(const std::optional<std::string>& decimal_text) {
   if (decimal_text->size() == 1) return (*decimal_text)[0];
   return '.';
 }
+
+}  // namespace
 
 char LocaleDecSymbol(const regional::LocaleId& locale) {
   return DecSymbolFromText(regional::LocaleDecimalText(locale));

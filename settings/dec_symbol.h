@@ -17,9 +17,6 @@ extern char DecSymbol;
 // An empty decimal symbol gives the character with code 0. Never fails.
 char LocaleDecSymbol(const regional::LocaleId& locale);
 
-// The rule of LocaleDecSymbol on a decimal text already known (nothing: the query failed).
-char DecSymbolFromText(const std::optional<std::string>& decimal_text);
-
 // Puts the user's current regional setting in force again: the symbol of the locale that
 // regional::UserDefaultLocale() names (the desktop's formats setting, else locale.conf,
 // else the environment). Changes DecSymbol only, never the window; one that fails changes

@@ -41,7 +41,6 @@ class SpeedButton : public CaptionedWidget {
   void SetLayout(Layout layout);
   void SetTransparent(bool transparent);
   void SetGroupIndex(int index) { group_index_ = index; }
-  int GroupIndex() const { return group_index_; }
 
   // Sets the pressed state from the program: pressing releases the other buttons of the
   // group; the pressed button of a group cannot be released (the group is never all up);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the handlers of the main window may do to it: the operations of the window and of
-// the platform that they rely on. The real window implements them over the toolkit; a test
+// the platform that they rely on. The real window implements them over Qt; a test
 // double implements them over plain fields, so that every handler runs without a window.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 enum class EditId { Edit1, Edit2, Edit3, Edit4, Edit5 };
@@ -15,9 +14,6 @@ enum class SpeedButtonId { comma, point, User };
 inline constexpr std::size_t kEditCount = static_cast<std::size_t>(EditId::Edit5) + 1;
 inline constexpr std::size_t kLabelCount = static_cast<std::size_t>(LabelId::Label5) + 1;
 inline constexpr std::size_t kSpeedButtonCount = static_cast<std::size_t>(SpeedButtonId::User) + 1;
-
-// Native handle of the window (the X11 window id; 0 where the platform has none).
-using WindowHandle = std::uintptr_t;
 
 class WindowOps {
  public:
@@ -32,7 +28,6 @@ class WindowOps {
   virtual void SetDown(SpeedButtonId button) = 0;
   // The system's default sound.
   virtual void Beep() = 0;
-  virtual WindowHandle Handle() const = 0;
   // Closes the window; closing the main window ends the program.
   virtual void Close() = 0;
   // Shows a topic of the application's help file by its context number.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CI stage: the licence line of every source file; static analysis of the project's own
-# code (the source folders that the top CMakeLists.txt lists, with their headers; not tests,
-# benchmarks, fuzz targets or generated moc files) with clang-tidy (checks in .clang-tidy)
-# and cppcheck; and the layout of every C++ source of the project, tests, benchmarks and
-# fuzz targets included, against .clang-format.
+# CI stage: the licence line of every source file; the layers (scripts/check-layers.py: no
+# folder includes a folder above it, no target a header that the libraries it links do not
+# expose); static analysis of the project's own code (the source folders that the top
+# CMakeLists.txt lists, with their headers; not tests, benchmarks, fuzz targets or generated
+# moc files) with clang-tidy (checks in .clang-tidy) and cppcheck; and the layout of every
+# C++ source of the project, tests, benchmarks and fuzz targets included, against
+# .clang-format.
 # Any finding fails the stage, and so does a check that finds nothing to look at. A false
 # positive is suppressed in the code, at its line, with the reason beside it.
 set -euo pipefail
@@ -52,7 +54,14 @@ fi
 echo "$licensed source files name their licence"
 
 # A configured tree gives the compile commands and the list of source folders; clang-tidy
-# needs no build, only what CMake generates while configuring.
+# needs no build, only what CMake generates while configuring. The query file asks CMake's
+# file API for the codemodel (the targets, their sources and dependencies) that the layer
+# check reads; it must be in place before CMake configures. The tree has the tests and the
+# benchmarks too, whose targets the check covers (their packages come with scripts/test.sh,
+# which CI runs first), and a target per library that lists its public headers
+# (CMAKE_VERIFY_INTERFACE_HEADER_SETS), from which the check reads them.
+mkdir -p "$build/.cmake/api/v1/query/client-tarvik"
+: >"$build/.cmake/api/v1/query/client-tarvik/codemodel-v2"
 cmake --preset static -S "$top" -B "$build" >/dev/null
 mapfile -t dirs <"$build/source-folders.txt"
 if ((${#dirs[@]} == 0)); then
@@ -60,6 +69,9 @@ if ((${#dirs[@]} == 0)); then
   exit 1
 fi
 echo "== source folders: ${dirs[*]}"
+
+echo "== layers"
+python3 "$top/scripts/check-layers.py" "$build"
 
 # Fails the stage when a check would look at nothing: a silent pass is no pass.
 need_input() {

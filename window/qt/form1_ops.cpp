@@ -11,23 +11,21 @@
 #include "widgets/speed_button.h"
 
 // While an inserted text is weighed, the key filter sees the box as it would stand.
-std::string Form1Ops::Text(EditId box) const { return text::Cp1252FromQString(EditOf(box).Contents()); }
+std::string Form1Ops::Text(EditId box) const {
+  return text::Cp1252FromQString(controls_.EditOf(box).Contents());
+}
 
 void Form1Ops::SetText(EditId box, const std::string& text) {
-  EditOf(box).ReplaceText(text::QStringFromCp1252(text));
+  controls_.EditOf(box).ReplaceText(text::QStringFromCp1252(text));
 }
 
 void Form1Ops::SetCaption(LabelId label, const std::string& caption) {
-  controls_.labels[static_cast<std::size_t>(label)]->SetCaption(text::QStringFromCp1252(caption));
+  controls_.LabelOf(label).SetCaption(text::QStringFromCp1252(caption));
 }
 
-void Form1Ops::SetDown(SpeedButtonId button) {
-  controls_.speed_buttons[static_cast<std::size_t>(button)]->SetDown(true);
-}
+void Form1Ops::SetDown(SpeedButtonId button) { controls_.SpeedButtonOf(button).SetDown(true); }
 
 void Form1Ops::Beep() { widgets::Beep(); }
-
-WindowHandle Form1Ops::Handle() const { return static_cast<WindowHandle>(window_.winId()); }
 
 void Form1Ops::Close() { window_.close(); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "window/window_ops.h"
@@ -22,11 +23,28 @@ class SpeedButton;
 
 class Form1Ops : public WindowOps {
  public:
-  // The controls by their ids; each array is filled before the first operation.
-  struct Controls {
-    std::array<widgets::Edit*, kEditCount> edits{};
-    std::array<widgets::Label*, kLabelCount> labels{};
-    std::array<widgets::SpeedButton*, kSpeedButtonCount> speed_buttons{};
+  // The controls that the operations reach, by their ids: the window puts each one in
+  // place while it builds them, before the first operation, and both reach them here.
+  class Controls {
+    // The one place where an id becomes an index.
+    template <class Array, class Id>
+    static auto& At(Array& controls, Id id) {
+      return controls[static_cast<std::size_t>(id)];
+    }
+
+   public:
+    widgets::Edit& EditOf(EditId id) const { return *At(edits_, id); }
+    widgets::Label& LabelOf(LabelId id) const { return *At(labels_, id); }
+    widgets::SpeedButton& SpeedButtonOf(SpeedButtonId id) const { return *At(speed_buttons_, id); }
+
+    void Put(EditId id, widgets::Edit& edit) { At(edits_, id) = &edit; }
+    void Put(LabelId id, widgets::Label& label) { At(labels_, id) = &label; }
+    void Put(SpeedButtonId id, widgets::SpeedButton& button) { At(speed_buttons_, id) = &button; }
+
+   private:
+    std::array<widgets::Edit*, kEditCount> edits_{};
+    std::array<widgets::Label*, kLabelCount> labels_{};
+    std::array<widgets::SpeedButton*, kSpeedButtonCount> speed_buttons_{};
   };
 
   Form1Ops(QWidget& window, shell::TApplication& app) : window_(window), app_(app) {}
@@ -38,13 +56,10 @@ class Form1Ops : public WindowOps {
   void SetCaption(LabelId label, const std::string& caption) override;
   void SetDown(SpeedButtonId button) override;
   void Beep() override;
-  WindowHandle Handle() const override;
   void Close() override;
   bool ShowHelpTopic(int context) override;
 
  private:
-  widgets::Edit& EditOf(EditId id) const { return *controls_.edits[static_cast<std::size_t>(id)]; }
-
   QWidget& window_;
   shell::TApplication& app_;
   Controls controls_;

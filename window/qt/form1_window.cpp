@@ -79,8 +79,8 @@ Form1Window::Form1Window(shell::TApplication& app, QWidget* parent)
   client_->setAutoFillBackground(true);
   client_->setBackgroundRole(QPalette::Window);
   {
-    // The controls show the window's fonts only; the toolkit's default font is left
-    // unloaded until something shows it.
+    // The controls show the window's fonts only; Qt's default font is left unloaded until
+    // something shows it.
     const widgets::ScopedDefaultFont build_in(font());
     BuildControls();
   }
@@ -96,6 +96,7 @@ Form1Window::Form1Window(shell::TApplication& app, QWidget* parent)
 Form1Window::~Form1Window() = default;
 
 void Form1Window::BuildControls() {
+  Form1Ops::Controls& controls = ops_.controls();
   std::map<std::string, QWidget*> by_name;
   for (const ControlDef& def : kControls) {
     QWidget* parent = def.parent ? by_name.at(def.parent) : client_;
@@ -116,7 +117,7 @@ void Form1Window::BuildControls() {
       }
       case Kind::Label: {
         auto* label = new widgets::Label(parent);
-        if (def.id != kNoId) ops_.controls().labels[static_cast<std::size_t>(def.id)] = label;
+        if (def.id != kNoId) controls.Put(static_cast<LabelId>(def.id), *label);
         control = label;
         break;
       }
@@ -125,7 +126,7 @@ void Form1Window::BuildControls() {
                                   ? new widgets::KeyPressEdit(parent)
                                   : new widgets::Edit(parent);
         edit->ReplaceText(text);
-        if (def.id != kNoId) ops_.controls().edits[static_cast<std::size_t>(def.id)] = edit;
+        if (def.id != kNoId) controls.Put(static_cast<EditId>(def.id), *edit);
         control = edit;
         break;
       }
@@ -133,7 +134,7 @@ void Form1Window::BuildControls() {
         auto* button = new widgets::SpeedButton(parent);
         button->SetCaption(text);
         button->SetGroupIndex(kSpeedButtonGroup);
-        if (def.id != kNoId) ops_.controls().speed_buttons[static_cast<std::size_t>(def.id)] = button;
+        if (def.id != kNoId) controls.Put(static_cast<SpeedButtonId>(def.id), *button);
         control = button;
         break;
       }
@@ -146,20 +147,20 @@ void Form1Window::BuildControls() {
   }
 
   // Controls with a font of their own.
-  LabelOf(LabelId::Label3).setFont(Arial(19));
-  EditOf(EditId::Edit1).setFont(Arial(15));
+  controls.LabelOf(LabelId::Label3).setFont(Arial(19));
+  controls.EditOf(EditId::Edit1).setFont(Arial(15));
   // The entry leaves room for the blank that Save puts beside it in each field, so that
   // Read Back takes every saved entry whole.
-  EditOf(EditId::Edit1).setMaxLength(static_cast<int>(base::kEntryMaxLength));
-  widgets::SpeedButton& user = SpeedButtonOf(SpeedButtonId::User);
+  controls.EditOf(EditId::Edit1).setMaxLength(static_cast<int>(base::kEntryMaxLength));
+  widgets::SpeedButton& user = controls.SpeedButtonOf(SpeedButtonId::User);
   user.setFont(Arial(16, true));
   user.SetLayout(widgets::SpeedButton::Layout::GlyphTop);
 
-  widgets::SpeedButton& comma = SpeedButtonOf(SpeedButtonId::comma);
+  widgets::SpeedButton& comma = controls.SpeedButtonOf(SpeedButtonId::comma);
   comma.SetGlyph(form1::CommaGlyph(), form1::CommaInk());
   comma.SetTransparent(false);
-  SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph(), form1::PointInk());
-  SpeedButtonOf(form_fields::kDownButton).SetDown(true);
+  controls.SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph(), form1::PointInk());
+  controls.SpeedButtonOf(form_fields::kDownButton).SetDown(true);
 
   for (const ControlDef& def : kControls) {
     if (def.hint) by_name.at(def.name)->setToolTip(text::QStringFromCp1252(def.hint));

@@ -43,13 +43,6 @@ class Form1Window : public QWidget {
   void FirstActivation();
   TObject* SenderOf(QWidget* control);
 
-  // The controls that the window operations reach, by their id.
-  widgets::Edit& EditOf(EditId id) { return *ops_.controls().edits[static_cast<std::size_t>(id)]; }
-  widgets::Label& LabelOf(LabelId id) { return *ops_.controls().labels[static_cast<std::size_t>(id)]; }
-  widgets::SpeedButton& SpeedButtonOf(SpeedButtonId id) {
-    return *ops_.controls().speed_buttons[static_cast<std::size_t>(id)];
-  }
-
   shell::TApplication& app_;
   QWidget* client_ = nullptr;
   // The operations, and the controls by their ids, filled from the name tables, whose order
