@@ -13,6 +13,7 @@
 #include "shell/bus_hello.h"
 #include "shell/startup.h"
 #include "widgets/classic_look.h"
+#include "widgets/title_bar_scheme.h"
 #include "widgets/widgets.h"
 #include "window/qt/form1_window.h"
 #include "window/tform1.h"
@@ -69,6 +70,7 @@ int main() {
         regional::DesktopColourFiles(), [&app] { widgets::ApplyDesktopLook(app.QtApp()); }, nullptr,
         regional::SettingsWatcher::Hangup::kIgnore);
     look_watcher->FollowDesktopColours();
+    widgets::FollowTitleBarScheme(*window);
     return *window;
   });
 

@@ -12,8 +12,10 @@ half-tones between them: text drawn at the screen's density has edges one
 screen pixel wide whatever the scale, while a picture drawn at 1x and enlarged by the
 compositor has edges SCALE pixels wide or more.
 
-Prints "width W edge E": the face's width in screen pixels and the mean width, in screen
-pixels, of the half-toned glyph edges.
+Prints "width W edge E title T": the face's width in screen pixels, the mean width, in
+screen pixels, of the half-toned glyph edges, and the median luminance (0 to 255) of the
+title bar: a band of rows just above the client area, short of its ends, where the buttons
+are (light title bars are bright, dark ones dim; the title's text hardly moves the median).
 """
 import sys
 from collections import Counter
@@ -65,7 +67,13 @@ def main():
             x = max(j, x + 1)
     if len(edges) < 50:
         sys.exit(f"too few glyph edges ({len(edges)}) in the client area at {x0},{y0}")
-    print(f"width {x1 - x0 + 1} edge {sum(edges) / len(edges):.2f}")
+    band = sorted(
+        luminance(at(x, y))
+        for y in range(max(0, y0 - 14 * scale), max(0, y0 - 4 * scale))
+        for x in range(x0 + 48 * scale, x1 - 48 * scale)
+    )
+    title = band[len(band) // 2] if band else -1
+    print(f"width {x1 - x0 + 1} edge {sum(edges) / len(edges):.2f} title {title}")
 
 
 if __name__ == "__main__":

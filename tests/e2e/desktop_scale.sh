@@ -16,7 +16,9 @@
 # GNOME's (the Adwaita plugin of Qt 6.8); else on GNOME as an X11 window that mutter
 # frames, sized by Xft.dpi. Either way the client area is 286 by 381 times the scale in
 # screen pixels, and its text is drawn at the screen's density: glyph edges one screen
-# pixel wide, not a 1x picture enlarged (tests/e2e/density.py). QT_QPA_PLATFORM, set to the
+# pixel wide, not a 1x picture enlarged (tests/e2e/density.py). Where Qt draws GNOME's title
+# bar, the desktop portal runs as in a GNOME session, and the title bar follows the light or
+# dark scheme when the user switches it while the program runs. QT_QPA_PLATFORM, set to the
 # other platform, is honoured.
 #
 # With TARVIK_PICTURES_DIR set, the test leaves DESKTOP-SCHEME-SCALEx.png there: the window
@@ -51,6 +53,8 @@ if [[ "$desktop" == gnome ]]; then
   # Qt's GNOME title bar, which the program looks for the same way.
   adwaita=(/usr/lib/*/qt6/plugins/wayland-decoration-client/libadwaita.so)
   [[ -f "${adwaita[0]}" ]] || native=0
+  # Where Qt draws the title bar, the desktop portal tells it the scheme, as in a GNOME session.
+  ((native)) && e2e_start_portal
 fi
 
 # The output as it is without the window; the window is what differs from it.
@@ -92,7 +96,7 @@ fi
 measured() {
   e2e_host_picture "$E2E_TMP/shown.ppm" &&
     e2e_window_picture "$E2E_TMP/shown.ppm" "$E2E_TMP/empty.ppm" "$E2E_TMP/window.ppm" &&
-    density=$(e2e_density "$E2E_TMP/window.ppm" "$scale" 2>&1) && read -r _ width _ edge <<<"$density" &&
+    density=$(e2e_density "$E2E_TMP/window.ppm" "$scale" 2>&1) && read -r _ width _ edge _ title <<<"$density" &&
     [[ -n "$edge" ]] && ((width >= 286 * scale - scale && width <= 286 * scale + scale))
 }
 e2e_wait_until 30 measured ||
@@ -108,6 +112,29 @@ if [[ -n "${TARVIK_PICTURES_DIR:-}" ]]; then
   # The window and a margin of the desktop around it.
   e2e_window_picture "$E2E_TMP/shown.ppm" "$E2E_TMP/empty.ppm" "$TARVIK_PICTURES_DIR/$desktop-$scheme-${scale}x.png" \
     $((24 * scale)) || e2e_fail "cannot cut the window out of the picture"
+fi
+
+# Natively on GNOME Qt draws GNOME's title bar, in the scheme that the desktop portal gives.
+# Switched while the program runs, the title bar follows, and so does the window's face.
+if ((native)) && [[ "$desktop" == gnome ]]; then
+  # The window's picture may lose an edge of the window where its colours come near the
+  # output's (dark on dark): only the title bar above the client area is looked at.
+  title_is() {
+    e2e_host_picture "$E2E_TMP/shown.ppm" &&
+      e2e_window_picture "$E2E_TMP/shown.ppm" "$E2E_TMP/empty.ppm" "$E2E_TMP/window.ppm" &&
+      density=$(e2e_density "$E2E_TMP/window.ppm" "$scale" 2>&1) && title=${density##* } || return 1
+    if [[ "$1" == light ]]; then ((title > 160)); else ((title < 100)); fi
+  }
+  other=dark
+  [[ "$scheme" == dark ]] && other=light
+  e2e_wait_until 15 title_is "$scheme" ||
+    e2e_fail "the title bar's luminance is ${title:-?} in the $scheme scheme (${density:-no window seen})"
+  for switched in "$other" "$scheme"; do
+    e2e_desktop_scheme gnome "$switched"
+    e2e_wait_until 15 title_is "$switched" ||
+      e2e_fail "switched to $switched while the program runs, the title bar's luminance stays ${title:-?}"
+  done
+  echo "the title bar follows the scheme: $scheme, $other and back"
 fi
 
 e2e_a11y press Exit || e2e_fail "pressing 'Exit' through its action"

@@ -189,6 +189,22 @@ e2e_desktop_scheme() {
   fi
 }
 
+# The desktop portal as a GNOME session runs it: xdg-desktop-portal with its GTK backend,
+# activated on the test's session bus for the compositor's displays. Qt's GNOME title bar
+# (the Adwaita plugin of Qt 6.8) takes the light or dark scheme from the portal's settings,
+# which the backend reads from GNOME's own (gsettings). Fails where the portal is missing.
+e2e_start_portal() {
+  [[ -x /usr/libexec/xdg-desktop-portal ]] || e2e_fail "xdg-desktop-portal is missing (package xdg-desktop-portal)"
+  dbus-update-activation-environment DISPLAY="$E2E_XWAYLAND_DISPLAY" XAUTHORITY="$E2E_XWAYLAND_AUTH" \
+    WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_CURRENT_DESKTOP=GNOME ||
+    e2e_fail "cannot give the session bus the compositor's displays"
+  portal_answers() {
+    gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop \
+      --method org.freedesktop.portal.Settings.Read org.freedesktop.appearance color-scheme >/dev/null 2>&1
+  }
+  e2e_wait_until 60 portal_answers || e2e_fail "the desktop portal gives no colour scheme"
+}
+
 e2e_use_xwayland() {
   export DISPLAY=$E2E_XWAYLAND_DISPLAY
   if [[ -n "$E2E_XWAYLAND_AUTH" ]]; then export XAUTHORITY=$E2E_XWAYLAND_AUTH; else unset XAUTHORITY; fi
