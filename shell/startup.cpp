@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -26,6 +25,7 @@
 #include "base/posix.h"
 #include "base/strings.h"
 #include "shell/application.h"
+#include "x11/connection.h"
 
 namespace shell {
 namespace {
@@ -36,16 +36,6 @@ std::string ExecutableName() {
   const auto path = base::ReadLinkAt(AT_FDCWD, "/proc/self/exe");
   if (path && !path->empty()) return base::SplitPath(*path).name;
   return program_invocation_short_name;
-}
-
-// Connects to the X server of DISPLAY; the connection when it answers.
-std::shared_ptr<void> ConnectXServer() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection) != 0) {
-    xcb_disconnect(connection);
-    return nullptr;
-  }
-  return {connection, [](void* c) { xcb_disconnect(static_cast<xcb_connection_t*>(c)); }};
 }
 
 // The folders in which Qt looks for its plugins: QT_PLUGIN_PATH's, then its own.
@@ -207,7 +197,7 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
 DisplayChoice ProbeDisplay() {
   std::shared_ptr<void> x_connection;
   const auto x_server_answers = [&x_connection] {
-    x_connection = ConnectXServer();
+    x_connection = x11::Connect();
     return x_connection != nullptr;
   };
   DisplayChoice choice =

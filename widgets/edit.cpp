@@ -21,6 +21,7 @@
 #include "text/qtext.h"
 #include "widgets/beep.h"
 #include "widgets/clipboard_read.h"
+#include "x11/selection.h"
 
 namespace widgets {
 namespace {
@@ -63,7 +64,8 @@ class SingleLineValidator : public QValidator {
 Edit::Edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(static_cast<int>(base::kEditMaxLength));
   setValidator(new SingleLineValidator(this));
-  WatchDropTimes();
+  // The time of a drop, which the request for its text carries (X11).
+  x11::WatchDropTimes();
 }
 
 void Edit::ReplaceText(const QString& text) {

@@ -7,15 +7,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "widgets/x11_window.h"
+#include "x11/connection.h"
+#include "x11/frame_extents.h"
 
 namespace widgets {
-
-namespace {
-
-bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-}  // namespace
 
 QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
   return QPoint(std::max(0, (screen.width() - outer.width()) / 2),
@@ -23,7 +18,7 @@ QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
 }
 
 void FirstShowPlacement::Ask(QWidget& window) {
-  if (!asked_ && !placed_) asked_ = AskX11FrameExtents(window);
+  if (!asked_ && !placed_) asked_ = x11::AskFrameExtents(window);
 }
 
 void FirstShowPlacement::BeforeShow(QWidget& window) {
@@ -32,7 +27,7 @@ void FirstShowPlacement::BeforeShow(QWidget& window) {
   placed_ = true;
   fit_pending_ = true;
   window.resize(client_);
-  const auto announced = asked_ ? X11FrameExtents(window) : std::nullopt;
+  const auto announced = asked_ ? x11::FrameExtents(window) : std::nullopt;
   assumed_ = announced.value_or(QMargins());
   Centre(window, assumed_);
   if (asked_ && !announced) {
@@ -67,7 +62,7 @@ void FirstShowPlacement::AfterEvent(QWidget& window, const QEvent& event) {
 }
 
 std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
-  // What the toolkit has learnt of the frame, which is nothing while frame and client still
+  // What Qt has learnt of the frame, which is nothing while frame and client still
   // coincide.
   const QRect frame = window.frameGeometry();
   const QRect client = window.geometry();
@@ -78,11 +73,11 @@ std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
 
 void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
   if (!fit_pending_ || !window.isVisible() || frame_wait_.Active() || answer_wait_.Active()) return;
-  if (IsX11()) {
+  if (x11::OnX11()) {
     // The window manager's own word. Until it has framed the window the property may still
     // hold its estimate, so only other extents tell that the frame is known; from the
     // first activation on they are waited for a while.
-    const auto set = X11FrameExtents(window);
+    const auto set = x11::FrameExtents(window);
     if (set && *set != assumed_) {
       Fit(window, *set);
     } else if (activating) {
@@ -109,7 +104,7 @@ void FirstShowPlacement::Centre(QWidget& window, QMargins frame) const {
   if (!screen) return;
   const QSize outer = client_.grownBy(frame);
   const QPoint origin = screen->geometry().topLeft() + CentredOrigin(screen->geometry().size(), outer);
-  // move() places the frame as far as the toolkit knows it, which is not at all while the
+  // move() places the frame as far as Qt knows it, which is not at all while the
   // window manager has not framed the window yet; pos() tells how far that is.
   window.move(origin + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
 }

@@ -11,8 +11,8 @@
 // a little while. Nothing of this blocks the window's thread: each answer arrives as an X
 // event.
 //
-// The window calls Ask once it is built, BeforeShow from its setVisible(true), before the
-// toolkit shows it, and AfterEvent from its event(), after handling the event.
+// The window calls Ask once it is built, BeforeShow from its setVisible(true), before Qt
+// shows it, and AfterEvent from its event(), after handling the event.
 #pragma once
 
 #include <QMargins>
@@ -20,7 +20,7 @@
 #include <QSize>
 #include <optional>
 
-#include "widgets/x11_window.h"
+#include "x11/frame_extents.h"
 
 class QEvent;
 class QWidget;
@@ -47,7 +47,7 @@ class FirstShowPlacement {
   // Once the frame's real extents are known (a move or resize after the window manager
   // framed the window), centres the frame again if they differ from the announced ones. On
   // X11, where the announced extents stay on the window until the window manager sets the
-  // real ones, other extents are waited for a while (X11FrameWait) from the first activation;
+  // real ones, other extents are waited for a while (x11::FrameWait) from the first activation;
   // after that the announced ones stand, or none where the window manager set none.
   // Elsewhere a frame still unknown at the first activation is taken to be none.
   void AfterEvent(QWidget& window, const QEvent& event);
@@ -59,12 +59,12 @@ class FirstShowPlacement {
   void Centre(QWidget& window, QMargins frame) const;
 
   QSize client_;
-  QMargins assumed_;          // the frame that the first place was computed for
-  bool placed_ = false;       // the first showing has placed the window
-  bool fit_pending_ = false;  // the place still waits for the frame's real extents
-  bool asked_ = false;        // the window manager was asked for the extents (X11)
-  X11FrameWait answer_wait_;  // its answer, while it has not come
-  X11FrameWait frame_wait_;   // the real extents, while they are waited for
+  QMargins assumed_;            // the frame that the first place was computed for
+  bool placed_ = false;         // the first showing has placed the window
+  bool fit_pending_ = false;    // the place still waits for the frame's real extents
+  bool asked_ = false;          // the window manager was asked for the extents (X11)
+  x11::FrameWait answer_wait_;  // its answer, while it has not come
+  x11::FrameWait frame_wait_;   // the real extents, while they are waited for
   // How long an answer to the request is waited for: a window manager answers at once, or
   // not at all.
   static constexpr int kAnswerMs = 500;

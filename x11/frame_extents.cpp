@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "widgets/x11_window.h"
+#include "x11/frame_extents.h"
 
-#include <xcb/xcb.h>
-
-#include <QtGui/qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,35 +9,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "text/qtext.h"
+#include "x11/connection.h"
 
-namespace widgets {
+namespace x11 {
 
 namespace {
-
-xcb_connection_t* Connection() {
-  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-  const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
-void SetProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                 const QByteArray& value) {
-  if (property == XCB_ATOM_NONE || type == XCB_ATOM_NONE) return;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 8,
-                      static_cast<uint32_t>(value.size()), value.constData());
-}
 
 // The 32-bit items of a property of a window; empty where it has none of that type.
 std::vector<uint32_t> CardinalProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -65,14 +40,13 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
   return root;
 }
 
-// The window's _NET_FRAME_EXTENTS in the toolkit's pixels, where they make sense on its
-// screen.
-std::optional<QMargins> FrameExtents(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
+// The window's _NET_FRAME_EXTENTS in Qt's pixels, where they make sense on its screen.
+std::optional<QMargins> ExtentsOnWindow(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
   const std::vector<uint32_t> value =
       CardinalProperty(connection, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL);
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (value.empty() || !screen) return std::nullopt;
-  // The window manager counts device pixels; the toolkit's scaling may differ.
+  // The window manager counts device pixels; Qt's scaling may differ.
   const qreal ratio = window.devicePixelRatioF();
   const QSize device = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
   const auto pixels = SaneFrameExtents(value, device);
@@ -104,10 +78,10 @@ class FrameExtentsFilter : public QAbstractNativeEventFilter {
     return *filter;
   }
 
-  void Add(X11FrameWait* wait) {
+  void Add(FrameWait* wait) {
     if (std::find(waits_.begin(), waits_.end(), wait) == waits_.end()) waits_.push_back(wait);
   }
-  void Remove(X11FrameWait* wait) {
+  void Remove(FrameWait* wait) {
     waits_.erase(std::remove(waits_.begin(), waits_.end(), wait), waits_.end());
   }
 
@@ -118,8 +92,8 @@ class FrameExtentsFilter : public QAbstractNativeEventFilter {
     const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
     if (change->atom != extents_) return false;
     // A wait may end, and another begin, in what it calls: the list is walked as it was.
-    const std::vector<X11FrameWait*> waits = waits_;
-    for (X11FrameWait* wait : waits)
+    const std::vector<FrameWait*> waits = waits_;
+    for (FrameWait* wait : waits)
       if (wait->Window() == change->window && std::find(waits_.begin(), waits_.end(), wait) != waits_.end())
         wait->Changed();
     return false;  // Qt sees the event too
@@ -132,45 +106,10 @@ class FrameExtentsFilter : public QAbstractNativeEventFilter {
   }
 
   xcb_atom_t extents_;
-  std::vector<X11FrameWait*> waits_;
+  std::vector<FrameWait*> waits_;
 };
 
 }  // namespace
-
-void SetX11IconName(QWidget& window, const std::string& name) {
-  xcb_connection_t* connection = Connection();
-  if (!connection) return;
-  const auto id = static_cast<xcb_window_t>(window.winId());
-  const QString text = text::QStringFromCp1252(name);
-  // WM_ICON_NAME is a STRING, which ICCCM defines as ISO Latin-1.
-  SetProperty(connection, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, text.toLatin1());
-  SetProperty(connection, id, InternAtom(connection, "_NET_WM_ICON_NAME"),
-              InternAtom(connection, "UTF8_STRING"), text.toUtf8());
-  xcb_flush(connection);
-}
-
-void SetX11Class(QWidget& window, const std::string& instance, const std::string& class_name) {
-  xcb_connection_t* connection = Connection();
-  if (!connection) return;
-  const auto id = static_cast<xcb_window_t>(window.winId());
-  QByteArray value = text::QStringFromCp1252(instance).toLatin1();
-  value.append('\0');
-  value.append(text::QStringFromCp1252(class_name).toLatin1());
-  value.append('\0');
-  SetProperty(connection, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, value);
-  xcb_flush(connection);
-}
-
-void SetX11DesktopEntry(QWidget& window) {
-  xcb_connection_t* connection = Connection();
-  const QByteArray entry = QGuiApplication::desktopFileName().toUtf8();
-  if (!connection || entry.isEmpty()) return;
-  const auto id = static_cast<xcb_window_t>(window.winId());
-  const xcb_atom_t utf8 = InternAtom(connection, "UTF8_STRING");
-  SetProperty(connection, id, InternAtom(connection, "_GTK_APPLICATION_ID"), utf8, entry);
-  SetProperty(connection, id, InternAtom(connection, "_KDE_NET_WM_DESKTOP_FILE"), utf8, entry);
-  xcb_flush(connection);
-}
 
 std::optional<QMargins> SaneFrameExtents(const std::vector<uint32_t>& cardinals, QSize screen) {
   if (cardinals.size() != 4) return std::nullopt;
@@ -184,8 +123,8 @@ std::optional<QMargins> SaneFrameExtents(const std::vector<uint32_t>& cardinals,
   return QMargins(at(0), at(2), at(1), at(3));
 }
 
-bool AskX11FrameExtents(QWidget& window) {
-  xcb_connection_t* connection = Connection();
+bool AskFrameExtents(QWidget& window) {
+  xcb_connection_t* connection = QtConnection();
   if (!connection) return false;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const xcb_window_t root = RootOf(connection, id);
@@ -221,23 +160,23 @@ bool AskX11FrameExtents(QWidget& window) {
   return true;
 }
 
-std::optional<QMargins> X11FrameExtents(QWidget& window) {
-  xcb_connection_t* connection = Connection();
+std::optional<QMargins> FrameExtents(QWidget& window) {
+  xcb_connection_t* connection = QtConnection();
   if (!connection) return std::nullopt;
-  return FrameExtents(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
+  return ExtentsOnWindow(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
 }
 
-X11FrameWait::X11FrameWait() {
+FrameWait::FrameWait() {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, [this] { Finish(true); });
 }
 
-X11FrameWait::~X11FrameWait() { Stop(); }
+FrameWait::~FrameWait() { Stop(); }
 
-void X11FrameWait::Start(QWidget& window, std::optional<QMargins> unlike,
-                         std::function<void(std::optional<QMargins>)> done, int wait_ms) {
+void FrameWait::Start(QWidget& window, std::optional<QMargins> unlike,
+                      std::function<void(std::optional<QMargins>)> done, int wait_ms) {
   Stop();
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = QtConnection();
   if (!connection) {
     done(std::nullopt);
     return;
@@ -254,23 +193,23 @@ void X11FrameWait::Start(QWidget& window, std::optional<QMargins> unlike,
   Changed();
 }
 
-void X11FrameWait::Stop() {
+void FrameWait::Stop() {
   deadline_.stop();
-  if (xcb_connection_t* connection = Connection()) FrameExtentsFilter::Instance(connection).Remove(this);
+  if (xcb_connection_t* connection = QtConnection()) FrameExtentsFilter::Instance(connection).Remove(this);
   done_ = nullptr;
   window_ = nullptr;
   window_id_ = 0;
 }
 
-void X11FrameWait::Changed() {
-  // Looked at from the event loop, outside the toolkit's handling of the X event.
+void FrameWait::Changed() {
+  // Looked at from the event loop, outside Qt's handling of the X event.
   const auto finish = [this] { Finish(false); };
   QMetaObject::invokeMethod(&deadline_, finish, Qt::QueuedConnection);
 }
 
-void X11FrameWait::Finish(bool at_deadline) {
+void FrameWait::Finish(bool at_deadline) {
   if (!done_ || !window_) return;
-  const auto set = X11FrameExtents(*window_);
+  const auto set = FrameExtents(*window_);
   const bool found = set && (!unlike_ || *set != *unlike_);
   if (!found && !at_deadline) return;
   auto done = std::move(done_);
@@ -278,4 +217,4 @@ void X11FrameWait::Finish(bool at_deadline) {
   done(set);
 }
 
-}  // namespace widgets
+}  // namespace x11
