@@ -2,7 +2,7 @@
 // GLib's log, silenced: the program writes nothing on standard error in normal use.
 #pragma once
 
-namespace regional {
+namespace desktop_settings {
 
 // Drops what GLib and GIO would log on standard error (the "memory" settings backend's
 // warning where dconf is absent, dconf's complaints about a missing runtime folder or bus).
@@ -10,4 +10,4 @@ namespace regional {
 // (gio_calls.h) calls it before it makes a settings object.
 void DropGLibMessages();
 
-}  // namespace regional
+}  // namespace desktop_settings

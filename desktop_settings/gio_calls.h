@@ -9,7 +9,7 @@
 
 #include <gio/gio.h>
 
-namespace regional {
+namespace desktop_settings {
 
 struct Gio {
   decltype(&g_settings_schema_source_get_default) schema_source_get_default;
@@ -39,4 +39,4 @@ const Gio* LoadGio();
 // first object is made, the session bus is kept from ending the process when it goes away.
 GSettings* NewSettingsWithKey(const char* schema_id, const char* key, const GVariantType* type);
 
-}  // namespace regional
+}  // namespace desktop_settings

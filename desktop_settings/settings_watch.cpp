@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "regional/settings_watch.h"
+#include "desktop_settings/settings_watch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,13 +11,13 @@
 #include <array>
 #include <cerrno>
 
-#include "regional/desktop_formats.h"
-#include "regional/gnome_colours.h"
-#include "regional/gnome_region.h"
-#include "regional/kde_formats.h"
-#include "regional/nls.h"
+#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/gnome_colours.h"
+#include "desktop_settings/gnome_region.h"
+#include "desktop_settings/kde_formats.h"
+#include "desktop_settings/nls.h"
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 int g_hangup_pipe[2] = {-1, -1};
@@ -191,4 +191,4 @@ void SettingsWatcher::RunCallback() {
   }
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace regional {
+namespace desktop_settings {
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -78,4 +78,4 @@ DesktopColours CurrentDesktopColours();
 // (which KDE replaces by rename); none elsewhere.
 std::vector<std::string> DesktopColourFiles();
 
-}  // namespace regional
+}  // namespace desktop_settings

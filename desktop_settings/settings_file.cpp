@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "regional/settings_file.h"
+#include "desktop_settings/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "base/posix.h"
 #include "base/strings.h"
 
-namespace regional {
+namespace desktop_settings {
 
 std::string UserConfigFile(const char* name) {
   if (auto xdg = base::NonEmptyEnv("XDG_CONFIG_HOME")) return *xdg + "/" + name;
@@ -63,4 +63,4 @@ std::optional<std::string> NumbersLocaleOf(const std::map<std::string, std::stri
   return std::nullopt;
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "regional/desktop_formats.h"
+#include "desktop_settings/desktop_formats.h"
 
 #include "base/posix.h"
 #include "base/strings.h"
-#include "regional/gnome_region.h"
-#include "regional/kde_formats.h"
+#include "desktop_settings/gnome_region.h"
+#include "desktop_settings/kde_formats.h"
 
-namespace regional {
+namespace desktop_settings {
 
 Desktop DesktopFromList(std::string_view xdg_current_desktop) {
   for (const std::string_view entry : base::SplitList(xdg_current_desktop, ':')) {
@@ -33,4 +33,4 @@ std::optional<std::string> DesktopFormatsLocale() {
   return std::nullopt;
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

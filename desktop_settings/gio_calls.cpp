@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "regional/gio_calls.h"
+#include "desktop_settings/gio_calls.h"
 
-#include "regional/glib_log.h"
+#include "desktop_settings/glib_log.h"
 
 #include <dlfcn.h>
 
 #include <optional>
 #include <type_traits>
 
-namespace regional {
+namespace desktop_settings {
 
 namespace {
 
@@ -86,4 +86,4 @@ GSettings* NewSettingsWithKey(const char* schema_id, const char* key, const GVar
   return made;
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "regional/gnome_colours.h"
+#include "desktop_settings/gnome_colours.h"
 
 #include <utility>
 
-#include "regional/gio_calls.h"
+#include "desktop_settings/gio_calls.h"
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 constexpr const char* kSchemeKey = "color-scheme";
@@ -73,4 +73,4 @@ void GnomeColourWatch::Changed(void*, const char*, void* self) {
   }
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

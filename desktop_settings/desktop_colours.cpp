@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "regional/desktop_colours.h"
+#include "desktop_settings/desktop_colours.h"
 
 #include <charconv>
 #include <utility>
 
 #include "base/strings.h"
-#include "regional/desktop_formats.h"
-#include "regional/gnome_colours.h"
-#include "regional/kde_formats.h"
-#include "regional/settings_file.h"
+#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/gnome_colours.h"
+#include "desktop_settings/kde_formats.h"
+#include "desktop_settings/settings_file.h"
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 // A whole decimal number 0-255, blanks around it allowed as KConfig allows them.
@@ -127,4 +127,4 @@ std::vector<std::string> DesktopColourFiles() {
   return files;
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

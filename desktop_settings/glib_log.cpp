@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "regional/glib_log.h"
+#include "desktop_settings/glib_log.h"
 
 #include <glib.h>
 
 #include <mutex>
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 GLogWriterOutput DropWriter(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data) {
@@ -23,4 +23,4 @@ void DropGLibMessages() {
   std::call_once(once, [] { g_log_set_writer_func(DropWriter, nullptr, nullptr); });
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

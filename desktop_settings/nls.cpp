@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "regional/nls.h"
+#include "desktop_settings/nls.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "base/posix.h"
-#include "regional/desktop_formats.h"
-#include "regional/settings_file.h"
+#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/settings_file.h"
 #include "text/codepage.h"
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 // Initialised on first use, so that the start-up load of another unit can ask for it
@@ -116,4 +116,4 @@ std::optional<std::string> LocaleDecimalText(const LocaleId& locale) {
   return result;
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace regional {
+namespace desktop_settings {
 
 // Path of a file in the user's configuration folder: $XDG_CONFIG_HOME/<name>, else
 // ~/.config/<name>; empty when neither variable is set.
@@ -40,4 +40,4 @@ std::vector<SettingsLine> SettingsLines(std::string_view text);
 // them that is set and not empty; nothing when neither is.
 std::optional<std::string> NumbersLocaleOf(const std::map<std::string, std::string>& entries);
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "regional/desktop_colours.h"
+#include "desktop_settings/desktop_colours.h"
 #include "support/support.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using regional::ColourPair;
-using regional::DesktopColours;
-using regional::Rgb;
+using desktop_settings::ColourPair;
+using desktop_settings::DesktopColours;
+using desktop_settings::Rgb;
 using Scheme = DesktopColours::Scheme;
 
 namespace {
@@ -69,7 +69,7 @@ TEST(DesktopColours, GnomeSwitches) {
         Case{"default", true, Scheme::HighContrast}, Case{"prefer-light", true, Scheme::HighContrast},
         Case{"prefer-dark", true, Scheme::HighContrastInverse}}) {
     SCOPED_TRACE(std::string(c.scheme) + (c.high_contrast ? " + high contrast" : ""));
-    EXPECT_EQ(regional::GnomeColoursOf(c.scheme, c.high_contrast).scheme, c.want);
+    EXPECT_EQ(desktop_settings::GnomeColoursOf(c.scheme, c.high_contrast).scheme, c.want);
   }
 }
 
@@ -85,7 +85,7 @@ TEST(DesktopColours, KdeColourValues) {
         Case{"-1,2,3", std::nullopt}, Case{"1,,3", std::nullopt}, Case{"a,b,c", std::nullopt},
         Case{"#3daee", std::nullopt}, Case{"#3daeeg", std::nullopt}, Case{"", std::nullopt}}) {
     SCOPED_TRACE(c.text);
-    const auto got = regional::ParseKdeColour(c.text);
+    const auto got = desktop_settings::ParseKdeColour(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value());
     if (got) {
       EXPECT_EQ(*got, *c.want);
@@ -94,7 +94,7 @@ TEST(DesktopColours, KdeColourValues) {
 }
 
 TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
-  const DesktopColours breeze = regional::KdeColoursFromText(kBreezeDark);
+  const DesktopColours breeze = desktop_settings::KdeColoursFromText(kBreezeDark);
   EXPECT_EQ(breeze.scheme, Scheme::Kde);
   EXPECT_EQ(breeze.window, (ColourPair{{42, 46, 50}, {252, 252, 252}}));
   EXPECT_EQ(breeze.button, (ColourPair{{49, 54, 59}, {252, 252, 252}}));
@@ -104,10 +104,10 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
 
   // A group without its text colour, or with a broken one, is Breeze's default, as KDE's
   // own colour-scheme code has it: a dark background must not get Breeze's dark text.
-  const DesktopColours breeze_defaults = regional::BreezeDefaults();
+  const DesktopColours breeze_defaults = desktop_settings::BreezeDefaults();
   EXPECT_EQ(breeze_defaults.window, (ColourPair{{239, 240, 241}, {35, 38, 41}}));
   EXPECT_EQ(breeze_defaults.view, (ColourPair{{255, 255, 255}, {35, 38, 41}}));
-  const DesktopColours partial = regional::KdeColoursFromText(
+  const DesktopColours partial = desktop_settings::KdeColoursFromText(
       "[Colors:Window]\nBackgroundNormal=42,46,50\n"
       "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=white\n"
       "[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=252,252,252\n"
@@ -120,7 +120,7 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
   EXPECT_EQ(partial.selection, breeze_defaults.selection);
 
   // A later entry wins, as in KConfig; a localised one is left aside.
-  const DesktopColours later = regional::KdeColoursFromText(
+  const DesktopColours later = desktop_settings::KdeColoursFromText(
       "[Colors:View]\nBackgroundNormal=1,1,1\nForegroundNormal=2,2,2\nBackgroundNormal[de]=9,9,9\n"
       "BackgroundNormal=3,3,3\n");
   EXPECT_EQ(later.view, (ColourPair{{3, 3, 3}, {2, 2, 2}}));
@@ -128,7 +128,7 @@ TEST(DesktopColours, KdeGroupsCountOnlyWhole) {
 
   // No colour groups at all (a new account): Breeze's defaults, every group of them.
   for (const char* text : {"[General]\nColorScheme=BreezeDark\n", ""}) {
-    const DesktopColours none = regional::KdeColoursFromText(text);
+    const DesktopColours none = desktop_settings::KdeColoursFromText(text);
     EXPECT_EQ(none.scheme, Scheme::Kde);
     EXPECT_EQ(none.window, breeze_defaults.window);
     EXPECT_EQ(none.button, breeze_defaults.button);
@@ -156,24 +156,24 @@ class RunningDesktop : public ::testing::Test {
 TEST_F(RunningDesktop, KdeReadsKdeglobalsOthersNothing) {
   WriteFile(Kdeglobals(), kBreezeDark);
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-  EXPECT_EQ(regional::CurrentDesktopColours().window, (ColourPair{{42, 46, 50}, {252, 252, 252}}));
-  EXPECT_EQ(regional::DesktopColourFiles(), std::vector<std::string>{Kdeglobals().string()});
+  EXPECT_EQ(desktop_settings::CurrentDesktopColours().window, (ColourPair{{42, 46, 50}, {252, 252, 252}}));
+  EXPECT_EQ(desktop_settings::DesktopColourFiles(), std::vector<std::string>{Kdeglobals().string()});
 
   // The same file means nothing to another desktop.
   setenv("XDG_CURRENT_DESKTOP", "sway", 1);
-  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
-  EXPECT_TRUE(regional::DesktopColourFiles().empty());
+  EXPECT_EQ(desktop_settings::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_TRUE(desktop_settings::DesktopColourFiles().empty());
   unsetenv("XDG_CURRENT_DESKTOP");
-  EXPECT_EQ(regional::CurrentDesktopColours().scheme, Scheme::Classic);
+  EXPECT_EQ(desktop_settings::CurrentDesktopColours().scheme, Scheme::Classic);
 
   // A FIFO in the file's place must not stop the window: it reads as nothing set, and KDE's
   // default is Breeze; so does no file at all.
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
   fs::remove(Kdeglobals());
   ASSERT_EQ(mkfifo(Kdeglobals().c_str(), 0600), 0);
-  EXPECT_EQ(regional::CurrentDesktopColours().window, regional::BreezeDefaults().window);
+  EXPECT_EQ(desktop_settings::CurrentDesktopColours().window, desktop_settings::BreezeDefaults().window);
   fs::remove(Kdeglobals());
-  EXPECT_EQ(regional::CurrentDesktopColours().window, regional::BreezeDefaults().window);
+  EXPECT_EQ(desktop_settings::CurrentDesktopColours().window, desktop_settings::BreezeDefaults().window);
 }
 
 }  // namespace

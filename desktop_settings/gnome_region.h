@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace regional {
+namespace desktop_settings {
 
 // GNOME's setting: the "region" key, empty or unreadable as nothing. Never aborts: the
 // schema is looked up before GIO is asked for it.
@@ -37,4 +37,4 @@ class GnomeRegionWatch {
   unsigned long handler_ = 0;
 };
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace regional {
+namespace desktop_settings {
 
 struct GnomeColourSetting {
   std::string colour_scheme = "default";
@@ -41,4 +41,4 @@ class GnomeColourWatch {
   unsigned long contrast_handler_ = 0;
 };
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "regional/gnome_region.h"
+#include "desktop_settings/gnome_region.h"
 
 #include <utility>
 
-#include "regional/gio_calls.h"
+#include "desktop_settings/gio_calls.h"
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 constexpr const char* kGnomeSchema = "org.gnome.system.locale";
@@ -59,4 +59,4 @@ void GnomeRegionWatch::Changed(void*, const char*, void* self) {
   }
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace regional {
+namespace desktop_settings {
 
 enum class Desktop { Other, Gnome, Kde };
 
@@ -24,4 +24,4 @@ Desktop CurrentDesktop();
 // language") or cannot be read.
 std::optional<std::string> DesktopFormatsLocale();
 
-}  // namespace regional
+}  // namespace desktop_settings

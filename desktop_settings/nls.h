@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace regional {
+namespace desktop_settings {
 
 using LocaleId = std::string;
 
@@ -45,4 +45,4 @@ std::optional<std::string> LocaleDecimalText(const LocaleId& locale);
 // writes them, converted to Windows-1252; nothing when the conversion is impossible.
 std::optional<std::string> DecimalTextToCp1252(std::string_view bytes, const char* codeset);
 
-}  // namespace regional
+}  // namespace desktop_settings

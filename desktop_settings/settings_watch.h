@@ -22,7 +22,7 @@
 
 class QSocketNotifier;
 
-namespace regional {
+namespace desktop_settings {
 
 class GnomeColourWatch;
 class GnomeRegionWatch;
@@ -84,4 +84,4 @@ class SettingsWatcher : public QObject {
   bool pending_ = false;
 };
 
-}  // namespace regional
+}  // namespace desktop_settings

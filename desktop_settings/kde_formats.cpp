@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "regional/kde_formats.h"
+#include "desktop_settings/kde_formats.h"
 
 #include <map>
 
 #include "base/strings.h"
-#include "regional/settings_file.h"
+#include "desktop_settings/settings_file.h"
 
-namespace regional {
+namespace desktop_settings {
 namespace {
 
 // KConfig's escapes in a value: \s blank, \t, \n, \r, \\ and \xNN; any other backslash stays.
@@ -135,4 +135,4 @@ std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
   return NumbersLocaleOf(formats->second);
 }
 
-}  // namespace regional
+}  // namespace desktop_settings

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace regional {
+namespace desktop_settings {
 
 // The entries of every group of a file written as KDE writes its configuration, read as
 // KConfig reads them: lines trimmed, "#" comments, a later entry replacing an earlier one,
@@ -29,4 +29,4 @@ std::optional<std::string> PlasmaFormatsLocale(const std::string& path);
 // The same rule on the file's text.
 std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text);
 
-}  // namespace regional
+}  // namespace desktop_settings
