@@ -56,6 +56,7 @@ const Gio* LoadGio() {
     bind(calls.settings_new_full, "g_settings_new_full");
     bind(calls.settings_get_string, "g_settings_get_string");
     bind(calls.settings_get_boolean, "g_settings_get_boolean");
+    bind(calls.settings_get_value, "g_settings_get_value");
     bind(calls.signal_connect_data, "g_signal_connect_data");
     bind(calls.signal_handler_disconnect, "g_signal_handler_disconnect");
     bind(calls.bus_get_sync, "g_bus_get_sync");
@@ -84,6 +85,13 @@ GSettings* NewSettingsWithKey(const char* schema_id, const char* key, const GVar
   }
   gio->schema_unref(schema);
   return made;
+}
+
+std::string SettingsString(GSettings* settings, const char* key) {
+  gchar* value = LoadGio()->settings_get_string(settings, key);
+  std::string out = value != nullptr ? value : "";
+  g_free(value);
+  return out;
 }
 
 }  // namespace desktop_settings

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The calls into GIO and GObject that GNOME's settings need (gnome_region.cpp,
-// gnome_colours.cpp), loaded on first use, not linked: only GNOME's settings need them,
-// and loaded at start they and what they pull in (libmount, libblkid, libselinux, libffi)
-// would add about a megabyte to every start on any desktop. GLib itself comes with the
-// toolkit and is linked. Only the GNOME units include this header: no GLib type leaves
-// this folder.
+// gnome_colours.cpp, gsettings_watch.cpp), loaded on first use, not linked: only GNOME's
+// settings need them, and loaded at start they and what they pull in (libmount, libblkid,
+// libselinux, libffi) would add about a megabyte to every start on any desktop. GLib itself
+// comes with Qt and is linked. Only the GNOME units include this header: no GLib type
+// leaves this folder.
 #pragma once
 
 #include <gio/gio.h>
+
+#include <string>
 
 namespace desktop_settings {
 
@@ -22,6 +24,7 @@ struct Gio {
   decltype(&g_settings_new_full) settings_new_full;
   decltype(&g_settings_get_string) settings_get_string;
   decltype(&g_settings_get_boolean) settings_get_boolean;
+  decltype(&g_settings_get_value) settings_get_value;
   decltype(&g_signal_connect_data) signal_connect_data;
   decltype(&g_signal_handler_disconnect) signal_handler_disconnect;
   decltype(&g_bus_get_sync) bus_get_sync;
@@ -38,5 +41,9 @@ const Gio* LoadGio();
 // abort the process on an unknown schema or key, so both are looked up first. Before the
 // first object is made, the session bus is kept from ending the process when it goes away.
 GSettings* NewSettingsWithKey(const char* schema_id, const char* key, const GVariantType* type);
+
+// The value of the string key `key` of a settings object made by NewSettingsWithKey (so GIO
+// is loaded); an enumeration's value reads as its nick.
+std::string SettingsString(GSettings* settings, const char* key);
 
 }  // namespace desktop_settings

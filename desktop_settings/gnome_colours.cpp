@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "desktop_settings/gio_calls.h"
+#include "desktop_settings/gsettings_watch.h"
 
 namespace desktop_settings {
 namespace {
@@ -25,15 +26,7 @@ GSettings* ContrastSettings() {
   return settings;
 }
 
-// Only called once the object exists, so GIO is loaded. An enumeration's value reads as its
-// nick.
-std::string ReadScheme(GSettings* settings) {
-  gchar* value = LoadGio()->settings_get_string(settings, kSchemeKey);
-  std::string out = value != nullptr ? value : "";
-  g_free(value);
-  return out;
-}
-
+// Only called once the object exists, so GIO is loaded.
 bool ReadContrast(GSettings* settings) {
   return LoadGio()->settings_get_boolean(settings, kContrastKey) != FALSE;
 }
@@ -42,35 +35,17 @@ bool ReadContrast(GSettings* settings) {
 
 GnomeColourSetting ReadGnomeColours() {
   GnomeColourSetting out;
-  if (GSettings* scheme = SchemeSettings()) out.colour_scheme = ReadScheme(scheme);
+  if (GSettings* scheme = SchemeSettings()) out.colour_scheme = SettingsString(scheme, kSchemeKey);
   if (GSettings* contrast = ContrastSettings()) out.high_contrast = ReadContrast(contrast);
   return out;
 }
 
-GnomeColourWatch::GnomeColourWatch(std::function<void()> on_change) : on_change_(std::move(on_change)) {
-  const auto connect = [this](GSettings* settings, const char* signal) -> unsigned long {
-    if (settings == nullptr) return 0;
-    return LoadGio()->signal_connect_data(settings, signal, G_CALLBACK(&GnomeColourWatch::Changed), this,
-                                          nullptr, GConnectFlags{});
-  };
-  scheme_handler_ = connect(SchemeSettings(), "changed::color-scheme");
-  contrast_handler_ = connect(ContrastSettings(), "changed::high-contrast");
-  // GSettings promises the signal only for a key read since a handler was connected.
-  ReadGnomeColours();
-}
+GnomeColourWatch::GnomeColourWatch(const std::function<void()>& on_change)
+    : scheme_(std::make_unique<GSettingsWatch>(SchemeSettings(), kSchemeKey, on_change)),
+      contrast_(std::make_unique<GSettingsWatch>(ContrastSettings(), kContrastKey, on_change)) {}
 
-GnomeColourWatch::~GnomeColourWatch() {
-  if (scheme_handler_ != 0) LoadGio()->signal_handler_disconnect(SchemeSettings(), scheme_handler_);
-  if (contrast_handler_ != 0) LoadGio()->signal_handler_disconnect(ContrastSettings(), contrast_handler_);
-}
+GnomeColourWatch::~GnomeColourWatch() = default;
 
-void GnomeColourWatch::Changed(void*, const char*, void* self) {
-  // Called from GLib's C code: nothing may unwind through it.
-  try {
-    auto* watch = static_cast<GnomeColourWatch*>(self);
-    if (watch->on_change_) watch->on_change_();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may unwind through GLib's C code
-  }
-}
+bool GnomeColourWatch::Active() const { return scheme_->Active() || contrast_->Active(); }
 
 }  // namespace desktop_settings

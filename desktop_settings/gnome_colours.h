@@ -7,9 +7,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace desktop_settings {
+
+class GSettingsWatch;
 
 struct GnomeColourSetting {
   std::string colour_scheme = "default";
@@ -20,25 +23,22 @@ struct GnomeColourSetting {
 GnomeColourSetting ReadGnomeColours();
 
 // Runs `on_change` whenever either key changes, for as long as it lives; the change arrives
-// through GLib's default main context, which the toolkit's event loop runs on the
+// through GLib's default main context, which Qt's event loop runs on the
 // user-interface thread. Create and destroy it on that thread.
 class GnomeColourWatch {
  public:
-  explicit GnomeColourWatch(std::function<void()> on_change);
+  explicit GnomeColourWatch(const std::function<void()>& on_change);
   ~GnomeColourWatch();
 
   GnomeColourWatch(const GnomeColourWatch&) = delete;
   GnomeColourWatch& operator=(const GnomeColourWatch&) = delete;
 
   // Whether at least one of the keys exists and is watched.
-  bool Active() const { return scheme_handler_ != 0 || contrast_handler_ != 0; }
+  bool Active() const;
 
  private:
-  static void Changed(void* settings, const char* key, void* self);
-
-  std::function<void()> on_change_;
-  unsigned long scheme_handler_ = 0;
-  unsigned long contrast_handler_ = 0;
+  std::unique_ptr<GSettingsWatch> scheme_;
+  std::unique_ptr<GSettingsWatch> contrast_;
 };
 
 }  // namespace desktop_settings

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "desktop_settings/gio_calls.h"
+#include "desktop_settings/gsettings_watch.h"
 
 namespace desktop_settings {
 namespace {
@@ -18,45 +19,22 @@ GSettings* RegionSettings() {
   return settings;
 }
 
-// Only called once RegionSettings has made its object, so GIO is loaded.
-std::string ReadRegion(GSettings* settings) {
-  gchar* value = LoadGio()->settings_get_string(settings, kGnomeKey);
-  std::string out = value != nullptr ? value : "";
-  g_free(value);
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> GnomeRegion() {
   GSettings* settings = RegionSettings();
   if (settings == nullptr) return std::nullopt;
-  std::string region = ReadRegion(settings);
+  std::string region = SettingsString(settings, kGnomeKey);
   // Empty: the formats follow the language, which the next source names.
   if (region.empty()) return std::nullopt;
   return region;
 }
 
-GnomeRegionWatch::GnomeRegionWatch(std::function<void()> on_change) : on_change_(std::move(on_change)) {
-  GSettings* settings = RegionSettings();
-  if (settings == nullptr) return;
-  handler_ = LoadGio()->signal_connect_data(
-      settings, "changed::region", G_CALLBACK(&GnomeRegionWatch::Changed), this, nullptr, GConnectFlags{});
-  // GSettings promises the signal only for a key read since a handler was connected.
-  ReadRegion(settings);
-}
+GnomeRegionWatch::GnomeRegionWatch(std::function<void()> on_change)
+    : watch_(std::make_unique<GSettingsWatch>(RegionSettings(), kGnomeKey, std::move(on_change))) {}
 
-GnomeRegionWatch::~GnomeRegionWatch() {
-  if (handler_ != 0) LoadGio()->signal_handler_disconnect(RegionSettings(), handler_);
-}
+GnomeRegionWatch::~GnomeRegionWatch() = default;
 
-void GnomeRegionWatch::Changed(void*, const char*, void* self) {
-  // Called from GLib's C code: nothing may unwind through it.
-  try {
-    auto* watch = static_cast<GnomeRegionWatch*>(self);
-    if (watch->on_change_) watch->on_change_();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing may unwind through GLib's C code
-  }
-}
+bool GnomeRegionWatch::Active() const { return watch_->Active(); }
 
 }  // namespace desktop_settings

@@ -2,7 +2,7 @@
 // National language support: which locale is in force and what its decimal symbol is.
 //
 // A locale is named as glibc names it ("de_DE.UTF-8", "C"). None of these queries goes
-// through the process-wide C locale, which the toolkit changes at start.
+// through the process-wide C locale, which Qt changes at start.
 #pragma once
 
 #include <optional>

@@ -5,11 +5,10 @@
 // Three roads lead to it: a change of one of the watched configuration files (watched with
 // inotify, also when their folder does not exist yet; on KDE Plasma its plasma-localerc and
 // kdeglobals are among them), a change of GNOME's formats or colour setting (GSettings'
-// "changed" signal, which GLib's main context delivers: the toolkit's event loop runs that
-// context), and SIGHUP sent to the process, the Unix way to say "settings changed, read them
-// again". Whatever arrives
-// together runs the callback once, on the user-interface thread, from the event loop; also
-// while a modal box is open, never in the middle of a handler.
+// "changed" signal, which GLib's main context delivers: Qt's event loop runs that context),
+// and SIGHUP sent to the process, the Unix way to say "settings changed, read them again".
+// Whatever arrives together runs the callback once, on the user-interface thread, from the
+// event loop; also while a modal box is open, never in the middle of a handler.
 #pragma once
 
 #include <QObject>
@@ -27,8 +26,8 @@ namespace desktop_settings {
 class GnomeColourWatch;
 class GnomeRegionWatch;
 
-// Installs the SIGHUP handler and its close-on-exec self-pipe. Call once, before the
-// toolkit starts; the handler only writes a byte into the pipe.
+// Installs the SIGHUP handler and its close-on-exec self-pipe. Call once, before Qt starts;
+// the handler only writes a byte into the pipe.
 void InstallHangupPipe();
 
 // The files whose change counts as a settings change: on KDE Plasma the user's
