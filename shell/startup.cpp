@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -17,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,12 +68,10 @@ bool WaylandAnswers(const std::string& wayland_display) {
     if (!runtime_dir) return false;
     path = *runtime_dir + "/" + path;
   }
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const auto address = base::UnixSocketAddress(path);
+  if (!address) return false;
   const base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
 }
 
 // Qt 6.8's Adwaita title bar, or QGnomePlatform's, both of which Qt's Wayland platform

@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,10 +86,10 @@ class BusDaemon {
 // A unix socket at `path` that takes connections into its queue and never accepts them.
 base::UniqueFd UnixListener(const std::string& path, int backlog) {
   base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  EXPECT_EQ(bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  const auto address = base::UnixSocketAddress(path);
+  EXPECT_TRUE(address) << path << " is too long for a socket";
+  if (!address) return fd;
+  EXPECT_EQ(bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0) << path;
   EXPECT_EQ(listen(fd.get(), backlog), 0);
   return fd;
 }
@@ -115,12 +114,12 @@ base::UniqueFd TcpSocket(bool listening, int* port) {
 // Connections that fill the queue of the listener at `path` until the next would wait.
 std::vector<base::UniqueFd> FillQueue(const std::string& path) {
   std::vector<base::UniqueFd> clients;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const auto address = base::UnixSocketAddress(path);
+  EXPECT_TRUE(address) << path << " is too long for a socket";
+  if (!address) return clients;
   for (int i = 0; i < 64; ++i) {
     base::UniqueFd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(client.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
       EXPECT_EQ(errno, EAGAIN) << "a full queue says EAGAIN";
       return clients;
     }
