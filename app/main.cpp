@@ -20,19 +20,19 @@
 int main() {
   // DecSymbol already holds the regional setting: it is loaded while the program loads.
 
-  // SIGHUP announces a settings change; its pipe must exist before the toolkit's threads.
+  // SIGHUP announces a settings change; its pipe must exist before Qt's threads.
   desktop_settings::InstallHangupPipe();
-  // Nothing is logged: GLib's messages (of the desktop's settings, of the toolkit's
-  // plug-ins) are dropped from the start, as the application object drops the toolkit's
+  // Nothing is logged: GLib's messages (of the desktop's settings, of Qt's
+  // plug-ins) are dropped from the start, as the application object drops Qt's
   // unless the user asks for them.
   desktop_settings::DropGLibMessages();
 
-  // A desktop bus that does not answer would hold the toolkit's start for as long as it
-  // stays so: it counts as no bus, found out before anything of the toolkit asks for it.
+  // A desktop bus that does not answer would hold Qt's start for as long as it
+  // stays so: it counts as no bus, found out before anything of Qt asks for it.
   shell::PassOverSilentBuses(std::chrono::seconds(1));
 
   // The platform: the user's QT_QPA_PLATFORM, or the path on which the window is sharp and
-  // wears the desktop's title bar (ChooseDisplay). Without a display the toolkit would
+  // wears the desktop's title bar (ChooseDisplay). Without a display Qt would
   // abort: say why and end with the start-up code.
   shell::DisplayChoice display = shell::ProbeDisplay();
   if (!display.usable) {

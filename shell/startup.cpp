@@ -57,8 +57,8 @@ bool QtHasPlugin(const QString& kind, const QStringList& file_patterns) {
   return false;
 }
 
-// A Wayland compositor listens on its socket, and the toolkit has the plugin to talk to it;
-// without either the toolkit would abort instead of reporting.
+// A Wayland compositor listens on its socket, and Qt has the plugin to talk to it;
+// without either Qt would abort instead of reporting.
 bool WaylandAnswers(const std::string& wayland_display) {
   if (!QtHasPlugin(QStringLiteral("platforms"), {QStringLiteral("libqwayland*.so")})) return false;
 
@@ -178,7 +178,7 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
         note("Cannot open display " + *display);
       }
     } else if (IsWayland(name)) {
-      // Without WAYLAND_DISPLAY, Wayland's client library tries "wayland-0".
+      // Without WAYLAND_DISPLAY, libwayland-client tries "wayland-0".
       const std::string socket = wayland_display.value_or("wayland-0");
       if (probes.wayland_answers(socket)) return {true, candidate, "", reason, nullptr};
       note(!display && !wayland_display ? no_display : "Cannot open Wayland display " + socket);

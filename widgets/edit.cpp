@@ -135,7 +135,7 @@ void Edit::RequestPaste(QClipboard::Mode mode) {
   });
 }
 
-// The toolkit's own menu asks the clipboard's owner for its text before it opens (to enable
+// Qt's own menu asks the clipboard's owner for its text before it opens (to enable
 // Paste), with the window stopped until it answers. This one has the same commands in the
 // same order, with Paste going through RequestPaste and enabled where the clipboard has an
 // owner at all.
@@ -178,7 +178,7 @@ void Edit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Edit::dropEvent(QDropEvent* event) {
-  if (isReadOnly()) {  // takes nothing (the toolkit would still ask for the text first)
+  if (isReadOnly()) {  // takes nothing (Qt would still ask for the text first)
     event->ignore();
     update();
     return;
@@ -220,7 +220,7 @@ void Edit::DropText(QDropEvent* event, const QString& text, bool own_move) {
       return;
     }
   }
-  // The toolkit's own drop, over a copy of the event that carries the text already read: it
+  // Qt's own drop, over a copy of the event that carries the text already read: it
   // asks the drag source for nothing more.
   QMimeData read;
   read.setText(text);

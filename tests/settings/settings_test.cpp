@@ -403,7 +403,7 @@ TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
   EXPECT_EQ(probe.Line(), "refresh 2E") << "SIGHUP";
 }
 
-// The toolkit's application object and the SIGHUP pipe for the in-process tests.
+// Qt's application object and the SIGHUP pipe for the in-process tests.
 void StartEventLoopOnce() {
   static int argc = 1;
   static char name[] = "settings_test";

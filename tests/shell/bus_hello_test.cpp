@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The Hello to the desktop's buses before the toolkit starts, against real peers: a
+// The Hello to the desktop's buses before Qt starts, against real peers: a
 // dbus-daemon over unix and tcp, live and stopped; a listener whose queue is full; sockets
 // that take a connection and never answer; a unixexec: command that never speaks; lists
 // whose first entries do not serve. Each is decided within the deadline, and what a silent
@@ -288,7 +288,7 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), address);
   EXPECT_EQ(Env("NO_AT_BRIDGE"), "(unset)");
 
-  // A list whose first entry is silent: the libraries would wait on it, so they are given
+  // A list whose first entry is silent: libdbus and GDBus would wait on it, so they are given
   // the entry that answers.
   const auto silent_socket = UnixListener(folder.path() + "/silent", 4);
   const std::string list = "unix:path=" + folder.path() + "/silent;" + address;
@@ -306,7 +306,7 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), shell::kNoBusAddress);
   EXPECT_EQ(Env("NO_AT_BRIDGE"), "1");
 
-  // No address: the libraries would use the bus socket of the runtime folder, so that one
+  // No address: libdbus and GDBus would use the bus socket of the runtime folder, so that one
   // is weighed; a missing one is left for them to find missing.
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("AT_SPI_BUS_ADDRESS");

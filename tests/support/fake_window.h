@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The handlers' fixture: a window without a toolkit (the window fields as plain values, the
+// The handlers' fixture: a window without Qt (the window fields as plain values, the
 // speed-button group rules of the class library, and a record of beeps, closes and help
 // requests), and the main window's handlers over it under a decimal symbol of the test's
 // choosing: FakeForm as an object, HandlerTest as the fixture. The generic helpers are

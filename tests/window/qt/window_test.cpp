@@ -128,7 +128,7 @@ TEST_F(WindowTest, WindowIsCaptionedAndCentredWithItsFrameAroundTheClientArea) {
             QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
 }
 
-// The window builds its controls with its own font as the toolkit's default, so that no
+// The window builds its controls with its own font as Qt's default, so that no
 // edit box loads the default font for nothing; message boxes and tooltips keep theirs.
 TEST(WindowFonts, BuildingTheWindowLeavesTheDefaultFontAsItWas) {
   QFont desktop(QStringLiteral("Liberation Serif"));
