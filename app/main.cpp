@@ -5,9 +5,9 @@
 #include <chrono>
 #include <memory>
 
-#include "regional/desktop_colours.h"
-#include "regional/glib_log.h"
-#include "regional/settings_watch.h"
+#include "desktop_settings/desktop_colours.h"
+#include "desktop_settings/glib_log.h"
+#include "desktop_settings/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "shell/application.h"
 #include "shell/bus_hello.h"
@@ -21,19 +21,19 @@
 int main() {
   // DecSymbol already holds the regional setting: it is loaded while the program loads.
 
-  // SIGHUP announces a settings change; its pipe must exist before the toolkit's threads.
-  regional::InstallHangupPipe();
-  // Nothing is logged: GLib's messages (of the desktop's settings, of the toolkit's
-  // plug-ins) are dropped from the start, as the application object drops the toolkit's
+  // SIGHUP announces a settings change; its pipe must exist before Qt's threads.
+  desktop_settings::InstallHangupPipe();
+  // Nothing is logged: GLib's messages (of the desktop's settings, of Qt's
+  // plug-ins) are dropped from the start, as the application object drops Qt's
   // unless the user asks for them.
-  regional::DropGLibMessages();
+  desktop_settings::DropGLibMessages();
 
-  // A desktop bus that does not answer would hold the toolkit's start for as long as it
-  // stays so: it counts as no bus, found out before anything of the toolkit asks for it.
+  // A desktop bus that does not answer would hold Qt's start for as long as it
+  // stays so: it counts as no bus, found out before anything of Qt asks for it.
   shell::PassOverSilentBuses(std::chrono::seconds(1));
 
   // The platform: the user's QT_QPA_PLATFORM, or the path on which the window is sharp and
-  // wears the desktop's title bar (ChooseDisplay). Without a display the toolkit would
+  // wears the desktop's title bar (ChooseDisplay). Without a display Qt would
   // abort: say why and end with the start-up code.
   shell::DisplayChoice display = shell::ProbeDisplay();
   if (!display.usable) {
@@ -50,25 +50,27 @@ int main() {
 
   std::unique_ptr<Form1Window> window;
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<regional::SettingsWatcher> watcher;
-  std::unique_ptr<regional::SettingsWatcher> look_watcher;
+  std::unique_ptr<desktop_settings::SettingsWatcher> watcher;
+  std::unique_ptr<desktop_settings::SettingsWatcher> look_watcher;
   const int exit_code = shell::StartUpAndRun(app, [&]() -> QWidget& {
     app.SetTitle("Tarvik Demo Program");
     app.SetHelpFile(TARVIK_HELP_FILE);
     window = std::make_unique<Form1Window>(app);
     form = std::make_unique<TForm1>(window->Ops());
     window->Bind(*form);
-    watcher = std::make_unique<regional::SettingsWatcher>(regional::RegionalSettingsFiles(), [&app] {
-      RefreshDecSymbol();
-      // SIGHUP asks for everything to be read again, the colours too.
-      widgets::ApplyDesktopLook(app.QtApp());
-    });
+    watcher = std::make_unique<desktop_settings::SettingsWatcher>(desktop_settings::RegionalSettingsFiles(),
+                                                                  [&app] {
+                                                                    RefreshDecSymbol();
+                                                                    // SIGHUP asks for everything to be read
+                                                                    // again, the colours too.
+                                                                    widgets::ApplyDesktopLook(app.QtApp());
+                                                                  });
     watcher->FollowDesktopFormats();
     // A change of the colours alone leaves the decimal symbol be: a refresh would replace
     // the symbol that the user selected in the window.
-    look_watcher = std::make_unique<regional::SettingsWatcher>(
-        regional::DesktopColourFiles(), [&app] { widgets::ApplyDesktopLook(app.QtApp()); }, nullptr,
-        regional::SettingsWatcher::Hangup::kIgnore);
+    look_watcher = std::make_unique<desktop_settings::SettingsWatcher>(
+        desktop_settings::DesktopColourFiles(), [&app] { widgets::ApplyDesktopLook(app.QtApp()); }, nullptr,
+        desktop_settings::SettingsWatcher::Hangup::kIgnore);
     look_watcher->FollowDesktopColours();
     widgets::FollowTitleBarScheme(*window);
     return *window;

@@ -5,7 +5,7 @@
 // the text: measured on an X server (bench/edit_bound_bench), 128 Ki characters take some
 // 70 ms a keystroke and 256 Ki over 100 ms, with memory growing alike. The bound keeps every
 // box answering at once and small, and is still far longer than any number the program can
-// add (about five thousand digits). It is the toolkit's own default for a line edit, and the
+// add (about five thousand digits). It is Qt's own default for a line edit, and the
 // classic limit of a single-line edit box. Every road into a box respects it: the program's
 // own writes, typing, paste and drop, and Read Back, which refuses a longer field.
 //

@@ -2,8 +2,10 @@
 #include "base/posix.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace base {
 
@@ -25,6 +27,14 @@ std::optional<std::string> NonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   if (v == nullptr || *v == '\0') return std::nullopt;
   return std::string(v);
+}
+
+std::optional<sockaddr_un> UnixSocketAddress(std::string_view path) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return std::nullopt;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  return address;
 }
 
 }  // namespace base

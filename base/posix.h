@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Small chores of talking to the system, written once for the whole program: a file
 // descriptor that closes itself, the retry of a call that a signal interrupted, the text of
-// a symbolic link, an environment variable, and the split of a path into its folder and its
-// last part. No toolkit here.
+// a symbolic link, an environment variable, the address of a unix socket, and the split of
+// a path into its folder and its last part. No Qt here.
 #pragma once
 
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,11 @@ std::optional<std::string> ReadLinkAt(int dir_fd, const char* name);
 
 // An environment variable's value; nothing when it is unset or empty.
 std::optional<std::string> NonEmptyEnv(const char* name);
+
+// The address of the unix socket at the file system path `path`, for bind() and connect()
+// with its full size; nothing where the path is empty or longer than a socket address holds
+// (107 bytes).
+std::optional<sockaddr_un> UnixSocketAddress(std::string_view path);
 
 // A path as its folder and its last part: "a/b/c" gives "a/b" and "c", "c" gives "." and
 // "c", "/c" gives "/" and "c".

@@ -8,10 +8,10 @@
 #   - GNOME's formats setting set through the real dconf service, the way GNOME's settings
 #     panel writes it: org.gnome.system.locale region 'de_DE.UTF-8';
 #   - XDG_CURRENT_DESKTOP=GNOME;
-#   - the accessibility bus switched on as Orca does: at-spi-bus-launcher started by D-Bus
+#   - the AT-SPI bus switched on as Orca does: at-spi-bus-launcher started by D-Bus
 #     activation, its org.a11y.Status ScreenReaderEnabled property set to true, and
 #     org.gnome.desktop.interface toolkit-accessibility true (which the launcher reads into
-#     IsEnabled). Qt 6 starts its accessibility bridge when either property is true.
+#     IsEnabled). Qt 6 starts its AT-SPI bridge when either property is true.
 #
 #   bench/desktop_session.sh COMMAND [ARG...]
 #

@@ -29,7 +29,7 @@ esac
 packages=(
   # compiler and build
   g++ make cmake pkg-config
-  # the toolkit, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks,
+  # Qt, GIO for the desktop's settings, xcb for what Qt's X11 platform lacks,
   # sd-bus (libsystemd) for the check of the desktop's buses at start
   qt6-base-dev libxcb1-dev libglib2.0-dev libsystemd-dev
   # libwayland-client, through which the program rings a Wayland compositor's own bell
@@ -56,7 +56,7 @@ else
     # kwriteconfig6 where the release has it, else 5's kwriteconfig5)
     dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
     'libkf6config-bin|libkf5config-bin'
-    # the accessibility bus and the screen readers' client library, for the tests; Qt's
+    # the AT-SPI bus and the screen readers' client library (pyatspi), for the tests; Qt's
     # private headers, with which the widget tests switch accessibility on offscreen
     at-spi2-core python3-pyatspi qt6-base-private-dev
     # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland

@@ -19,17 +19,17 @@ char DecSymbolFromText(const std::optional<std::string>& decimal_text) {
 
 }  // namespace
 
-char LocaleDecSymbol(const regional::LocaleId& locale) {
-  return DecSymbolFromText(regional::LocaleDecimalText(locale));
+char LocaleDecSymbol(const desktop_settings::LocaleId& locale) {
+  return DecSymbolFromText(desktop_settings::LocaleDecimalText(locale));
 }
 
 // The start-up load: the thread's locale as the environment sets it, without setting it first.
-char DecSymbol = LocaleDecSymbol(regional::GetThreadLocale());
+char DecSymbol = LocaleDecSymbol(desktop_settings::GetThreadLocale());
 
 void RefreshDecSymbol() {
   // Everything that can fail comes before the first change: a failed refresh changes nothing.
-  regional::LocaleId user_default = regional::UserDefaultLocale();
+  desktop_settings::LocaleId user_default = desktop_settings::UserDefaultLocale();
   const char symbol = LocaleDecSymbol(user_default);
-  regional::SetThreadLocale(std::move(user_default));
+  desktop_settings::SetThreadLocale(std::move(user_default));
   DecSymbol = symbol;
 }

@@ -8,17 +8,17 @@
 // it is saved: every start takes the regional setting afresh.
 #pragma once
 
-#include "regional/nls.h"
+#include "desktop_settings/nls.h"
 
 // The one current decimal symbol. Any of the 256 codes can be held.
 extern char DecSymbol;
 
 // The locale's decimal symbol when it is exactly one character, else the point.
 // An empty decimal symbol gives the character with code 0. Never fails.
-char LocaleDecSymbol(const regional::LocaleId& locale);
+char LocaleDecSymbol(const desktop_settings::LocaleId& locale);
 
 // Puts the user's current regional setting in force again: the symbol of the locale that
-// regional::UserDefaultLocale() names (the desktop's formats setting, else locale.conf,
+// desktop_settings::UserDefaultLocale() names (the desktop's formats setting, else locale.conf,
 // else the environment). Changes DecSymbol only, never the window; one that fails changes
 // nothing. Runs once for every settings-change notification, never inside a handler.
 void RefreshDecSymbol();

@@ -32,7 +32,7 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// Nothing is logged in normal use: the toolkit's debug, info and warning messages are
+// Nothing is logged in normal use: Qt's debug, info and warning messages are
 // dropped; what it calls critical or fatal still reaches standard error.
 void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
@@ -41,7 +41,7 @@ void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& me
   if (type == QtFatalMsg) std::abort();
 }
 
-// Asked for, the toolkit's messages reach standard error as in any Qt program: each one
+// Asked for, Qt's messages reach standard error as in any Qt program: each one
 // that its logging rules let through, in the form of QT_MESSAGE_PATTERN.
 void PrintQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
@@ -55,7 +55,7 @@ std::string MessageOf(const std::exception& error) {
   return error.what();
 }
 
-// The message box for an error. It always fits the screen: the toolkit wraps a long message
+// The message box for an error. It always fits the screen: Qt wraps a long message
 // but lets the box grow as tall as the text, OK out of sight; here a message taller than
 // the screen can show is cut, at a word where it has one, and ends in an ellipsis. Ctrl+C
 // still copies the whole message.
@@ -78,7 +78,7 @@ class ErrorBox : public QMessageBox {
   }
 
  protected:
-  // Windows' layout of a copied message box, without the blanks that the toolkit's own
+  // Windows' layout of a copied message box, without the blanks that Qt's own
   // copy puts after each button.
   void keyPressEvent(QKeyEvent* event) override {
     if (event->matches(QKeySequence::Copy)) {
@@ -99,7 +99,7 @@ class ErrorBox : public QMessageBox {
     return result;
   }
 
-  // The toolkit sizes the box to its text as it shows it; then it is fitted to the screen.
+  // Qt sizes the box to its text as it shows it; then it is fitted to the screen.
   // The window system's own show events (a box mapped again, restored) leave it where it is.
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
@@ -154,7 +154,7 @@ class ErrorBox : public QMessageBox {
 
 // Ends the message loop once the main window has closed, even while other windows of the
 // program (help) are still open: the one way the program ends when its main window closes
-// (the toolkit's own quit on the last window's close is off).
+// (Qt's own quit on the last window's close is off).
 class MainWindowCloseWatch : public QObject {
  public:
   MainWindowCloseWatch(QWidget& window, TApplication& app) : QObject(&window), window_(&window), app_(app) {
@@ -213,14 +213,14 @@ TApplication::TApplication(const char* program_name, const std::string& qpa_plat
   qInstallMessageHandler(QtDiagnosticsAsked() ? PrintQtMessages : DropQtMessages);
   impl_->program_name = program_name;
   impl_->argv[0] = impl_->program_name.data();
-  // The toolkit reads its platform from the environment only while it starts; programs
+  // Qt reads its platform from the environment only while it starts; programs
   // that we start later get the environment as the user set it.
   const char* const users = std::getenv("QT_QPA_PLATFORM");
   const std::optional<std::string> saved = users ? std::optional<std::string>(users) : std::nullopt;
   if (!qpa_platform.empty()) setenv("QT_QPA_PLATFORM", qpa_platform.c_str(), 1);
   impl_->qapp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   // The main window's close watch (Run) ends the program, and nothing else: no window, help
-  // included, needs to tell the toolkit that its closing does not.
+  // included, needs to tell Qt that its closing does not.
   QApplication::setQuitOnLastWindowClosed(false);
   if (!qpa_platform.empty()) {
     if (saved)

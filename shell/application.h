@@ -17,13 +17,13 @@ class HelpWindow;
 
 class TApplication {
  public:
-  // Creates the toolkit's application object with the program name as its only argument,
-  // puts LC_NUMERIC back to "C" and silences the toolkit's messages unless they are asked for
+  // Creates Qt's application object with the program name as its only argument,
+  // puts LC_NUMERIC back to "C" and silences Qt's messages unless they are asked for
   // (QtDiagnosticsAsked). (The fixed look is ApplyDesktopLook's, of the widgets.)
-  // A non-empty `qpa_platform` names the toolkit platform to start on (as ProbeDisplay
+  // A non-empty `qpa_platform` names the Qt platform to start on (as ProbeDisplay
   // chose it); the environment that programs started later inherit is left as it was.
   explicit TApplication(const char* program_name, const std::string& qpa_platform = {});
-  // Closes the help window (the help system's "quit"), then ends the toolkit.
+  // Closes the help window (the help system's "quit"), then ends Qt.
   ~TApplication();
 
   TApplication(const TApplication&) = delete;
@@ -75,7 +75,7 @@ class TApplication {
 // The one application object of the process, while it exists.
 extern TApplication* Application;
 
-// Whether the user asked for the toolkit's diagnostics: QT_LOGGING_RULES, QT_DEBUG_PLUGINS
+// Whether the user asked for Qt's diagnostics: QT_LOGGING_RULES, QT_DEBUG_PLUGINS
 // or QT_MESSAGE_PATTERN is set. Then its messages reach standard error as in any Qt
 // program; otherwise only its critical and fatal ones do.
 bool QtDiagnosticsAsked();

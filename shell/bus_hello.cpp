@@ -245,7 +245,7 @@ BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, Conne
   }
   if (outcome == Outcome::kTimedOut) return BusAnswer::kSilent;
   // A peer that took the connection and then refused the handshake or hung up answered
-  // all the same: it holds nobody up, and the libraries know more ways in than sd-bus (a
+  // all the same: it holds nobody up, and libdbus and GDBus know more ways in than sd-bus (a
   // dbus-daemon over TCP refuses sd-bus's EXTERNAL and may take libdbus's cookie).
   return connected ? BusAnswer::kAnswers : BusAnswer::kAbsent;
 }
@@ -274,13 +274,13 @@ BusHelloResult Hello(const std::string& address, std::chrono::milliseconds timeo
   return result;
 }
 
-// What the accessibility bus's launcher said when asked for the bus.
+// What the AT-SPI bus's launcher said when asked for the bus.
 struct LauncherReply {
   bool answered = false;  // false: no answer in time
   std::string address;    // empty: the launcher does not run, or had no address to give
 };
 
-// Asks org.a11y.Bus for the accessibility bus's address as the bridges do, but without
+// Asks org.a11y.Bus for the AT-SPI bus's address as the AT-SPI bridges of Qt and GTK do, but without
 // letting the session bus start the launcher: one that does not run is an error at once.
 LauncherReply AskAccessibilityBus(sd_bus* session, Clock::time_point deadline) {
   LauncherReply reply;
@@ -310,14 +310,14 @@ LauncherReply AskAccessibilityBus(sd_bus* session, Clock::time_point deadline) {
     case Outcome::kDone:
       return reply;
     case Outcome::kFailed:
-      return {true, {}};  // the session bus went away: the bridges find no launcher either
+      return {true, {}};  // the session bus went away: the AT-SPI bridges find no launcher either
     case Outcome::kTimedOut:
       break;
   }
   return {};
 }
 
-// Where the libraries look for the session bus when no address is set: the user's bus
+// Where libdbus and GDBus look for the session bus when no address is set: the user's bus
 // socket in the runtime folder, if it is there.
 std::optional<std::string> DefaultSessionBus() {
   const auto runtime_dir = base::NonEmptyEnv("XDG_RUNTIME_DIR");
@@ -333,13 +333,13 @@ void PassOverAccessibilityBus() {
   setenv("NO_AT_BRIDGE", "1", 1);
 }
 
-// Weighs the accessibility bus at `address`, the environment's or the launcher's.
+// Weighs the AT-SPI bus at `address`, the environment's or the launcher's.
 void WeighAccessibilityBus(const std::string& address, std::chrono::milliseconds timeout) {
   const BusHelloResult hello = Hello(address, timeout, nullptr);
   if (hello.answer != BusAnswer::kAnswers) {
     PassOverAccessibilityBus();
   } else if (hello.address != address) {
-    // The bridges read the variable before they ask the launcher.
+    // The AT-SPI bridges read the variable before they ask the launcher.
     setenv("AT_SPI_BUS_ADDRESS", hello.address.c_str(), 1);
   }
 }
@@ -367,7 +367,7 @@ void PassOverSilentBuses(std::chrono::milliseconds timeout) {
     WeighAccessibilityBus(*a11y_address, timeout);
     return;
   }
-  // A session bus that refused us, or none: the bridges find no launcher either.
+  // A session bus that refused us, or none: the AT-SPI bridges find no launcher either.
   if (session.Bus() == nullptr) return;
   const LauncherReply launcher = AskAccessibilityBus(session.Bus(), Clock::now() + timeout);
   if (!launcher.answered) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The desktop's message buses, weighed before the toolkit starts. The toolkit's D-Bus
-// connection, its accessibility bridge, the GTK theme's accessibility bridge and GIO all
+// The desktop's message buses, weighed before Qt starts. Qt's D-Bus
+// connection, its AT-SPI bridge, the GTK theme's AT-SPI bridge and GIO all
 // wait without a time-out on a bus that accepts a connection and then never answers (a
 // stopped or hung daemon, a command that never speaks), and libdbus even blocks in
 // connect() on a socket whose queue of waiting connections is full: the window would never
@@ -39,16 +39,16 @@ struct BusHelloResult {
 };
 
 // Tries the entries of a D-Bus address ("transport:key=value,..." separated by ";": unix
-// path and abstract, tcp, unixexec) in order, as the libraries do, each within its share of
+// path and abstract, tcp, unixexec) in order, as libdbus and GDBus do, each within its share of
 // `timeout`: the first that connects and answers the handshake and the Hello serves. A
 // silent entry does not keep those after it from their turn.
 BusHelloResult HelloBus(const std::string& address, std::chrono::milliseconds timeout);
 
 // Weighs the session bus (DBUS_SESSION_BUS_ADDRESS, or where unset the user's bus socket
-// in XDG_RUNTIME_DIR that the libraries would use) and the accessibility bus
+// in XDG_RUNTIME_DIR that libdbus and GDBus would use) and the AT-SPI bus
 // (AT_SPI_BUS_ADDRESS, or where unset the one that org.a11y.Bus names on the session bus,
 // if that service runs), each step within `timeout`. A session bus that does not answer is
-// replaced by kNoBusAddress; an accessibility bus (or its launcher) that does not answer
+// replaced by kNoBusAddress; an AT-SPI bus (or its launcher) that does not answer
 // is replaced by kNoBusAddress in AT_SPI_BUS_ADDRESS, and NO_AT_BRIDGE keeps the GTK
 // bridge away from it. An address whose first entries do not serve is narrowed to the
 // entry that does. Call it before any thread starts: it changes the environment.

@@ -4,9 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -18,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +23,7 @@
 #include "base/posix.h"
 #include "base/strings.h"
 #include "shell/application.h"
+#include "x11/connection.h"
 
 namespace shell {
 namespace {
@@ -36,16 +34,6 @@ std::string ExecutableName() {
   const auto path = base::ReadLinkAt(AT_FDCWD, "/proc/self/exe");
   if (path && !path->empty()) return base::SplitPath(*path).name;
   return program_invocation_short_name;
-}
-
-// Connects to the X server of DISPLAY; the connection when it answers.
-std::shared_ptr<void> ConnectXServer() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection) != 0) {
-    xcb_disconnect(connection);
-    return nullptr;
-  }
-  return {connection, [](void* c) { xcb_disconnect(static_cast<xcb_connection_t*>(c)); }};
 }
 
 // The folders in which Qt looks for its plugins: QT_PLUGIN_PATH's, then its own.
@@ -69,8 +57,8 @@ bool QtHasPlugin(const QString& kind, const QStringList& file_patterns) {
   return false;
 }
 
-// A Wayland compositor listens on its socket, and the toolkit has the plugin to talk to it;
-// without either the toolkit would abort instead of reporting.
+// A Wayland compositor listens on its socket, and Qt has the plugin to talk to it;
+// without either Qt would abort instead of reporting.
 bool WaylandAnswers(const std::string& wayland_display) {
   if (!QtHasPlugin(QStringLiteral("platforms"), {QStringLiteral("libqwayland*.so")})) return false;
 
@@ -80,12 +68,10 @@ bool WaylandAnswers(const std::string& wayland_display) {
     if (!runtime_dir) return false;
     path = *runtime_dir + "/" + path;
   }
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const auto address = base::UnixSocketAddress(path);
+  if (!address) return false;
   const base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
 }
 
 // Qt 6.8's Adwaita title bar, or QGnomePlatform's, both of which Qt's Wayland platform
@@ -192,7 +178,7 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
         note("Cannot open display " + *display);
       }
     } else if (IsWayland(name)) {
-      // Without WAYLAND_DISPLAY, Wayland's client library tries "wayland-0".
+      // Without WAYLAND_DISPLAY, libwayland-client tries "wayland-0".
       const std::string socket = wayland_display.value_or("wayland-0");
       if (probes.wayland_answers(socket)) return {true, candidate, "", reason, nullptr};
       note(!display && !wayland_display ? no_display : "Cannot open Wayland display " + socket);
@@ -207,7 +193,7 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
 DisplayChoice ProbeDisplay() {
   std::shared_ptr<void> x_connection;
   const auto x_server_answers = [&x_connection] {
-    x_connection = ConnectXServer();
+    x_connection = x11::Connect();
     return x_connection != nullptr;
   };
   DisplayChoice choice =

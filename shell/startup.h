@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Start-up of the program: the choice of display before the toolkit starts, and the
+// Start-up of the program: the choice of display before Qt starts, and the
 // last-resort report of an error raised before the message loop runs.
 //
 // An error during start-up meets no handler guard. It is shown in the "Application Error"
@@ -36,19 +36,18 @@ class EDisplayError : public base::Exception {
 // The text of the start-up error box for an error.
 std::string StartupErrorText(const std::exception& error);
 
-// How the toolkit is to reach the display, decided from the environment before the
-// toolkit starts.
+// How Qt is to reach the display, decided from the environment before Qt starts.
 struct DisplayChoice {
   // Whether a display is there at all.
   bool usable = false;
-  // The toolkit platform to start on, as QT_QPA_PLATFORM names one (options included); empty:
-  // leave the choice to the toolkit.
+  // The Qt platform to start on, as QT_QPA_PLATFORM names one (options included); empty:
+  // leave the choice to Qt.
   std::string platform;
   // Why there is none, when not usable.
   std::string problem;
   // Why this platform, for the diagnostics that the user may ask for.
   std::string reason;
-  // The probe's connection to the X server, to be held until the toolkit has its own: an X
+  // The probe's connection to the X server, to be held until Qt has its own: an X
   // server whose last client leaves resets itself, and refuses connections meanwhile.
   std::shared_ptr<void> held;
 };
@@ -62,14 +61,14 @@ struct DisplayEnvironment {
   std::optional<std::string> current_desktop;  // XDG_CURRENT_DESKTOP
 };
 
-// The outcomes of reaching the displays and of looking at the toolkit's plugins.
+// The outcomes of reaching the displays and of looking at Qt's plugins.
 struct DisplayProbes {
   // The X server of DISPLAY takes a connection.
   std::function<bool()> x_server_answers;
-  // The toolkit has its Wayland platform and the compositor of this name (or socket path)
+  // Qt has its Wayland platform and the compositor of this name (or socket path)
   // takes a connection.
   std::function<bool(const std::string&)> wayland_answers;
-  // The toolkit's Wayland platform has a title bar in GNOME's own style (Qt 6.8's Adwaita
+  // Qt's Wayland platform has a title bar in GNOME's own style (Qt 6.8's Adwaita
   // decoration plugin), which it takes by itself on GNOME.
   std::function<bool()> gnome_title_bar;
 };
@@ -94,14 +93,14 @@ struct DisplayProbes {
 // Whether a compositor draws title bars can only be known once connected to it, so the
 // desktop's name decides; a desktop that is not GNOME goes natively, as Qt itself would.
 // The other platform stands in where the preferred one's display does not answer. A display
-// that does not answer at all is the start-up error, not the toolkit's abort.
+// that does not answer at all is the start-up error, not Qt's abort.
 DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const DisplayProbes& probes);
 
 // ChooseDisplay on the process's environment: connects to the X server (and disconnects at
-// once), or to the Wayland compositor's socket when the toolkit has its Wayland plugin.
+// once), or to the Wayland compositor's socket when Qt has its Wayland plugin.
 DisplayChoice ProbeDisplay();
 
-// Tells the toolkit's diagnostics which platform was chosen and why (category
+// Tells Qt's diagnostics which platform was chosen and why (category
 // "tarvik.display", at info level): they reach standard error only where asked for.
 void LogDisplayChoice(const DisplayChoice& choice);
 

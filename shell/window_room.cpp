@@ -2,14 +2,14 @@
 #include "shell/window_room.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
-#include "widgets/x11_window.h"
+#include "x11/connection.h"
+#include "x11/frame_extents.h"
 
 namespace shell {
 
@@ -35,12 +35,12 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over) {
 }
 
 QMargins WorkAreaPlacement::ExpectFrame(QWidget& window) {
-  // The window manager's own word first: the toolkit's idea of the frame of a window that
+  // The window manager's own word first: Qt's idea of the frame of a window that
   // is not framed yet may be anything. Its answer to the request comes later; a window
   // already on the screen has its real extents.
   if (!asked_) {
-    requested_ = widgets::AskX11FrameExtents(window);
-    announced_ = requested_ || !window.isVisible() ? std::nullopt : widgets::X11FrameExtents(window);
+    requested_ = x11::AskFrameExtents(window);
+    announced_ = requested_ || !window.isVisible() ? std::nullopt : x11::FrameExtents(window);
     asked_ = true;
   }
   return announced_ ? *announced_ : GuessedFrame(window);
@@ -86,7 +86,7 @@ QPoint WorkAreaPlacement::Target(const QWidget& window, QMargins frame) const {
 
 void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
   const QPoint to = Target(window, frame);
-  // move() places the frame as far as the toolkit knows it; pos() tells how far that is.
+  // move() places the frame as far as Qt knows it; pos() tells how far that is.
   if (to != (window.geometry() + frame).topLeft())
     window.move(to + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
 }
@@ -119,10 +119,10 @@ void WorkAreaPlacement::AfterEvent(QWidget& window, const QEvent& event) {
 
 void WorkAreaPlacement::Review(QWidget& window, bool activating) {
   // On X11 the frame that the window manager has set on the framed window; elsewhere the
-  // one that the toolkit has learnt. A window that is active and has none has no frame.
+  // one that Qt has learnt. A window that is active and has none has no frame.
   QMargins real;
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    const auto set = widgets::X11FrameExtents(window);
+  if (x11::OnX11()) {
+    const auto set = x11::FrameExtents(window);
     if (!waited_ && (!set || set == announced_)) {
       // A window manager may set the extents, or replace its estimate, a moment after the
       // window is mapped and activated, with no event after them; they are waited for. One

@@ -10,13 +10,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 #include <optional>
 
-#include "widgets/window_placement.h"
-#include "widgets/x11_window.h"
+#include "x11/frame_extents.h"
 
 class QEvent;
-class QWidget;
 
 namespace shell {
 
@@ -38,7 +37,7 @@ class WorkAreaPlacement {
       : main_window_(main_window), centre_over_main_(centre_over_main) {}
 
   // The frame that the window manager will draw around the window at this showing, as far
-  // as it is known now: what it has told the toolkit, or else a title bar and thin borders.
+  // as it is known now: what it has told Qt, or else a title bar and thin borders.
   // On X11 the window manager is asked (once a showing, without waiting); its answer, when
   // it comes, places the window again.
   QMargins ExpectFrame(QWidget& window);
@@ -62,12 +61,12 @@ class WorkAreaPlacement {
   std::optional<QMargins> announced_;  // the window manager's estimate, where it gave one (X11)
   bool asked_ = false;                 // the estimate of this showing has been asked for
   bool requested_ = false;             // and the window manager was asked for it (X11)
-  widgets::X11FrameWait answer_wait_;  // its answer, while it has not come
+  x11::FrameWait answer_wait_;         // its answer, while it has not come
   static constexpr int kAnswerMs = 500;
   bool pending_ = false;  // the window is still being placed
   bool waited_ = false;   // the wait for the real extents has begun (X11)
-  widgets::X11FrameWait frame_wait_;
-  widgets::LateFrameWatch late_;  // extents set after that wait
+  x11::FrameWait frame_wait_;
+  x11::LateFrameWatch late_;  // extents set after that wait
   static constexpr int kCorrectionsMax = 3;
   static constexpr int kSettleMs = 1500;
   int corrections_ = 0;        // places made again for the same frame

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The one crossing between the program's 8-bit texts and the toolkit's Unicode strings.
+// The one crossing between the program's 8-bit texts and Qt's Unicode strings.
 #pragma once
 
 #include <QString>

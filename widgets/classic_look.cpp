@@ -145,7 +145,7 @@ QPalette PaletteFrom(const SchemeColours& s) {
   return p;
 }
 
-QColor Colour(const regional::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+QColor Colour(const desktop_settings::Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 // GNOME's light palette, as its own programs draw it (libadwaita 1.2 of GNOME 43; 1.7 of
 // GNOME 48 adds a tinge of blue, one level in the window's and five in the text's, which
@@ -225,7 +225,7 @@ SchemeColours ClassicColours() {
 
 // KDE's groups over the classic colours: each group the desktop gives replaces its pair
 // (the desktop gives all five; the classic ones stand where a caller leaves one out).
-SchemeColours KdeColours(const regional::DesktopColours& c) {
+SchemeColours KdeColours(const desktop_settings::DesktopColours& c) {
   SchemeColours s = ClassicColours();
   if (c.window) {
     s.window = Colour(c.window->background);
@@ -277,19 +277,19 @@ QPalette ClassicPalette() {
   return p;
 }
 
-QPalette PaletteOf(const regional::DesktopColours& colours) {
+QPalette PaletteOf(const desktop_settings::DesktopColours& colours) {
   switch (colours.scheme) {
-    case regional::DesktopColours::Scheme::Classic:
+    case desktop_settings::DesktopColours::Scheme::Classic:
       break;
-    case regional::DesktopColours::Scheme::Light:
+    case desktop_settings::DesktopColours::Scheme::Light:
       return PaletteFrom(LightColours());
-    case regional::DesktopColours::Scheme::Dark:
+    case desktop_settings::DesktopColours::Scheme::Dark:
       return PaletteFrom(DarkColours());
-    case regional::DesktopColours::Scheme::HighContrast:
+    case desktop_settings::DesktopColours::Scheme::HighContrast:
       return PaletteFrom(HighContrastColours(Qt::white, Qt::black));
-    case regional::DesktopColours::Scheme::HighContrastInverse:
+    case desktop_settings::DesktopColours::Scheme::HighContrastInverse:
       return PaletteFrom(HighContrastColours(Qt::black, Qt::white));
-    case regional::DesktopColours::Scheme::Kde:
+    case desktop_settings::DesktopColours::Scheme::Kde:
       return PaletteFrom(KdeColours(colours));
   }
   return ClassicPalette();
@@ -309,7 +309,7 @@ void ApplyDesktopLook(QApplication& app) {
     // NOLINTNEXTLINE(readability-static-accessed-through-instance): names the application styled.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new EdgeStyle(fusion));
   }
-  ApplyPalette(PaletteOf(regional::CurrentDesktopColours()));
+  ApplyPalette(PaletteOf(desktop_settings::CurrentDesktopColours()));
 }
 
 }  // namespace widgets

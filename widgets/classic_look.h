@@ -17,7 +17,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "regional/desktop_colours.h"
+#include "desktop_settings/desktop_colours.h"
 
 class QApplication;
 
@@ -34,7 +34,7 @@ double EdgeContrast(const QColor& a, const QColor& b);
 inline constexpr double kEdgeContrast = 3.0;
 
 // The palette of a colour scheme the desktop names.
-QPalette PaletteOf(const regional::DesktopColours& colours);
+QPalette PaletteOf(const desktop_settings::DesktopColours& colours);
 
 // Puts `palette` in force for the whole application: every window, the tooltips included.
 void ApplyPalette(const QPalette& palette);

@@ -5,9 +5,9 @@
 
 namespace widgets {
 
-// The toolkit-level default only: QApplication::setFont would also send a font change to
+// Qt's application-wide default only: QApplication::setFont would also send a font change to
 // every widget and drop the fonts that the desktop's theme gives menus, tooltips and
-// message boxes of their own. Once put back, the font counts for the toolkit as chosen by
+// message boxes of their own. Once put back, the font counts for Qt as chosen by
 // the program, so a theme change announced later no longer replaces it by itself; KDE,
 // the desktop that changes fonts while programs run, sets the new one explicitly.
 ScopedDefaultFont::ScopedDefaultFont(const QFont& font) : saved_(QGuiApplication::font()) {

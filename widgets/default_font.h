@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The toolkit's default font, set aside for a while.
+// Qt's default font, set aside for a while.
 #pragma once
 
 #include <QFont>
 
 namespace widgets {
 
-// While it lives, the toolkit's default font is `font`; afterwards it is what it was.
+// While it lives, Qt's default font is `font`; afterwards it is what it was.
 //
 // A new edit box lays its still empty text out once in the default font before it takes
 // its own, and that loads the default font's file even when no box ever shows it. A

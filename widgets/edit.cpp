@@ -21,6 +21,7 @@
 #include "text/qtext.h"
 #include "widgets/beep.h"
 #include "widgets/clipboard_read.h"
+#include "x11/selection.h"
 
 namespace widgets {
 namespace {
@@ -63,7 +64,8 @@ class SingleLineValidator : public QValidator {
 Edit::Edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(static_cast<int>(base::kEditMaxLength));
   setValidator(new SingleLineValidator(this));
-  WatchDropTimes();
+  // The time of a drop, which the request for its text carries (X11).
+  x11::WatchDropTimes();
 }
 
 void Edit::ReplaceText(const QString& text) {
@@ -133,7 +135,7 @@ void Edit::RequestPaste(QClipboard::Mode mode) {
   });
 }
 
-// The toolkit's own menu asks the clipboard's owner for its text before it opens (to enable
+// Qt's own menu asks the clipboard's owner for its text before it opens (to enable
 // Paste), with the window stopped until it answers. This one has the same commands in the
 // same order, with Paste going through RequestPaste and enabled where the clipboard has an
 // owner at all.
@@ -176,7 +178,7 @@ void Edit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Edit::dropEvent(QDropEvent* event) {
-  if (isReadOnly()) {  // takes nothing (the toolkit would still ask for the text first)
+  if (isReadOnly()) {  // takes nothing (Qt would still ask for the text first)
     event->ignore();
     update();
     return;
@@ -218,7 +220,7 @@ void Edit::DropText(QDropEvent* event, const QString& text, bool own_move) {
       return;
     }
   }
-  // The toolkit's own drop, over a copy of the event that carries the text already read: it
+  // Qt's own drop, over a copy of the event that carries the text already read: it
   // asks the drag source for nothing more.
   QMimeData read;
   read.setText(text);

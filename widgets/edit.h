@@ -60,7 +60,7 @@ class Edit : public QLineEdit {
   // with one beep, and the source is told that the drop failed (on X11; natively on Wayland
   // Qt ends every drop as done). The text then goes in where it falls, if the box admits it.
   void dropEvent(QDropEvent* event) override;
-  // Drops `text`, already read, through the toolkit's own drop: the caret where it falls, the
+  // Drops `text`, already read, through Qt's own drop: the caret where it falls, the
   // insertion as one step of the undo history, a move within the box (`own_move`).
   void DropText(QDropEvent* event, const QString& text, bool own_move);
 

@@ -9,7 +9,7 @@ class QScrollArea;
 namespace widgets {
 
 // Fills itself with its client area, a plain widget that it never lets become smaller than
-// the client's minimum size. The toolkit's scroll area, with its scroll bars and gesture
+// the client's minimum size. Qt's scroll area, with its scroll bars and gesture
 // recognisers, is built around the client the first time the frame is made smaller than
 // that, and stays; a window that keeps its size never carries it. The keyboard focus, and
 // the selection of a focused edit box, stay as they were when the scroll area comes.

@@ -7,35 +7,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "widgets/x11_window.h"
+#include "x11/connection.h"
+#include "x11/frame_extents.h"
 
 namespace widgets {
-
-namespace {
-
-bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-}  // namespace
-
-void LateFrameWatch::Start(QWidget& window, QMargins placed_for, Target target, Place place, int watch_ms) {
-  target_ = std::move(target);
-  place_ = std::move(place);
-  places_ = 0;
-  Watch(window, placed_for, watch_ms);
-}
-
-void LateFrameWatch::Watch(QWidget& window, QMargins placed_for, int watch_ms) {
-  wait_.Start(
-      window, placed_for,
-      [this, &window, placed_for, watch_ms](std::optional<QMargins> set) {
-        if (!set || *set == placed_for || !window.isVisible()) return;
-        // Still where it was put: placed again, and later changes are watched for as well.
-        if ((window.geometry() + placed_for).topLeft() != target_(placed_for)) return;
-        place_(*set);
-        if (++places_ < kPlacesMax) Watch(window, *set, watch_ms);
-      },
-      watch_ms);
-}
 
 QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
   return QPoint(std::max(0, (screen.width() - outer.width()) / 2),
@@ -43,7 +18,7 @@ QPoint FirstShowPlacement::CentredOrigin(QSize screen, QSize outer) {
 }
 
 void FirstShowPlacement::Ask(QWidget& window) {
-  if (!asked_ && !placed_) asked_ = AskX11FrameExtents(window);
+  if (!asked_ && !placed_) asked_ = x11::AskFrameExtents(window);
 }
 
 void FirstShowPlacement::BeforeShow(QWidget& window) {
@@ -52,7 +27,7 @@ void FirstShowPlacement::BeforeShow(QWidget& window) {
   placed_ = true;
   fit_pending_ = true;
   window.resize(client_);
-  const auto announced = asked_ ? X11FrameExtents(window) : std::nullopt;
+  const auto announced = asked_ ? x11::FrameExtents(window) : std::nullopt;
   assumed_ = announced.value_or(QMargins());
   Centre(window, assumed_);
   if (asked_ && !announced) {
@@ -87,7 +62,7 @@ void FirstShowPlacement::AfterEvent(QWidget& window, const QEvent& event) {
 }
 
 std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
-  // What the toolkit has learnt of the frame, which is nothing while frame and client still
+  // What Qt has learnt of the frame, which is nothing while frame and client still
   // coincide.
   const QRect frame = window.frameGeometry();
   const QRect client = window.geometry();
@@ -98,11 +73,11 @@ std::optional<QMargins> FirstShowPlacement::KnownFrame(QWidget& window) {
 
 void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
   if (!fit_pending_ || !window.isVisible() || frame_wait_.Active() || answer_wait_.Active()) return;
-  if (IsX11()) {
+  if (x11::OnX11()) {
     // The window manager's own word. Until it has framed the window the property may still
     // hold its estimate, so only other extents tell that the frame is known; from the
     // first activation on they are waited for a while.
-    const auto set = X11FrameExtents(window);
+    const auto set = x11::FrameExtents(window);
     if (set && *set != assumed_) {
       Fit(window, *set);
     } else if (activating) {
@@ -123,7 +98,7 @@ void FirstShowPlacement::Fit(QWidget& window, QMargins real) {
   fit_pending_ = false;
   if (real != assumed_) Centre(window, real);
   assumed_ = real;
-  if (!IsX11()) return;
+  if (!x11::OnX11()) return;
   late_.Start(
       window, real, [this](QMargins frame) { return Origin(frame); },
       [this, &window](QMargins frame) {
@@ -141,7 +116,7 @@ QPoint FirstShowPlacement::Origin(QMargins frame) const {
 void FirstShowPlacement::Centre(QWidget& window, QMargins frame) const {
   if (!QGuiApplication::primaryScreen()) return;
   const QPoint origin = Origin(frame);
-  // move() places the frame as far as the toolkit knows it, which is not at all while the
+  // move() places the frame as far as Qt knows it, which is not at all while the
   // window manager has not framed the window yet; pos() tells how far that is.
   window.move(origin + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
 }

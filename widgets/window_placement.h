@@ -12,52 +12,21 @@
 // placed again for them, unless it has been moved meanwhile. Nothing of this blocks the
 // window's thread: each answer arrives as an X event.
 //
-// The window calls Ask once it is built, BeforeShow from its setVisible(true), before the
-// toolkit shows it, and AfterEvent from its event(), after handling the event.
+// The window calls Ask once it is built, BeforeShow from its setVisible(true), before Qt
+// shows it, and AfterEvent from its event(), after handling the event.
 #pragma once
 
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
-#include <functional>
 #include <optional>
 
-#include "widgets/x11_window.h"
+#include "x11/frame_extents.h"
 
 class QEvent;
 class QWidget;
 
 namespace widgets {
-
-// After a window has been placed for the frame that its window manager had set by then
-// (X11): extents that the window manager sets later still place it again for them, as long
-// as the window stands where it was put. mutter's frames client through Xwayland sets them
-// seconds after the window was mapped when the machine is busy. A window that the user or
-// the window manager has moved since stays where it is, and a few places at most are made,
-// so that a window manager that keeps changing its mind has its way.
-class LateFrameWatch {
- public:
-  // The top-left corner of the frame where a window placed for `frame` stands.
-  using Target = std::function<QPoint(QMargins frame)>;
-  // Places the window for `frame`.
-  using Place = std::function<void(QMargins frame)>;
-
-  // Watches the window, placed for `placed_for`, for `watch_ms`; nothing on other platforms.
-  void Start(QWidget& window, QMargins placed_for, Target target, Place place, int watch_ms = kWatchMs);
-  void Stop() { wait_.Stop(); }
-  bool Active() const { return wait_.Active(); }
-
-  static constexpr int kWatchMs = 15000;
-
- private:
-  void Watch(QWidget& window, QMargins placed_for, int watch_ms);
-
-  X11FrameWait wait_;
-  Target target_;
-  Place place_;
-  int places_ = 0;
-  static constexpr int kPlacesMax = 3;
-};
 
 class FirstShowPlacement {
  public:
@@ -79,7 +48,7 @@ class FirstShowPlacement {
   // Once the frame's real extents are known (a move or resize after the window manager
   // framed the window), centres the frame again if they differ from the announced ones. On
   // X11, where the announced extents stay on the window until the window manager sets the
-  // real ones, other extents are waited for a while (X11FrameWait) from the first activation;
+  // real ones, other extents are waited for a while (x11::FrameWait) from the first activation;
   // after that the announced ones stand, or none where the window manager set none.
   // Elsewhere a frame still unknown at the first activation is taken to be none.
   void AfterEvent(QWidget& window, const QEvent& event);
@@ -93,13 +62,13 @@ class FirstShowPlacement {
   void Centre(QWidget& window, QMargins frame) const;
 
   QSize client_;
-  QMargins assumed_;          // the frame that the first place was computed for
-  bool placed_ = false;       // the first showing has placed the window
-  bool fit_pending_ = false;  // the place still waits for the frame's real extents
-  bool asked_ = false;        // the window manager was asked for the extents (X11)
-  X11FrameWait answer_wait_;  // its answer, while it has not come
-  X11FrameWait frame_wait_;   // the real extents, while they are waited for
-  LateFrameWatch late_;       // and any that come after that wait
+  QMargins assumed_;            // the frame that the first place was computed for
+  bool placed_ = false;         // the first showing has placed the window
+  bool fit_pending_ = false;    // the place still waits for the frame's real extents
+  bool asked_ = false;          // the window manager was asked for the extents (X11)
+  x11::FrameWait answer_wait_;  // its answer, while it has not come
+  x11::FrameWait frame_wait_;   // the real extents, while they are waited for
+  x11::LateFrameWatch late_;    // and any that come after that wait
   // How long an answer to the request is waited for: a window manager answers at once, or
   // not at all.
   static constexpr int kAnswerMs = 500;

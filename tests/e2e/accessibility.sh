@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The window as a screen reader gets it: the real program on a private X server inside a
-# session bus of its own, with the accessibility bus started and switched on the way a
+# session bus of its own, with the AT-SPI bus started and switched on the way a
 # screen reader does it, read and driven through AT-SPI (pyatspi). Under German formats the
 # symbol and the verdict can be read; pressing "point" and then "Read" through their
 # actions announces and shows the point's verdict; the entry box is named, still filters

@@ -3,7 +3,7 @@
 # Buses that cannot be reached or never speak, over the transports other than a stopped
 # daemon's socket: a session bus whose socket's queue of waiting connections is full, a
 # session bus over TCP that takes the connection and never answers, and the same for the
-# accessibility bus behind a session bus that answers. None holds the start: the window
+# AT-SPI bus behind a session bus that answers. None holds the start: the window
 # shows within a few seconds, answers, and the program ends cleanly without a word.
 source "$(dirname "$0")/lib.sh"
 e2e_init

@@ -3,7 +3,7 @@
 # A desktop bus that takes connections but never answers (its daemon stopped) does not hold
 # the start: the window shows within a few seconds and works, on a plain desktop and on
 # GNOME, where GNOME's setting is still read from dconf's database as without any bus. The
-# same for the accessibility bus's launcher stopped behind a session bus that answers.
+# same for the AT-SPI bus's launcher stopped behind a session bus that answers.
 # Nothing is printed, and nothing starts a bus of its own instead.
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -63,7 +63,7 @@ end_program "$win" "GNOME"
 [[ ! -e "$XDG_RUNTIME_DIR/bus" ]] || e2e_fail "a session bus appeared in the runtime folder"
 pgrep -u "$(id -u)" -f "dbus-launch.*--autolaunch" >/dev/null && e2e_fail "a session bus was autolaunched"
 
-# The session bus answers; the accessibility bus's launcher, switched on, is stopped.
+# The session bus answers; the AT-SPI bus's launcher, switched on, is stopped.
 cont "$bus_pid"
 e2e_start_a11y_bus
 launcher=${E2E_PIDS[-1]}

@@ -8,7 +8,7 @@
 #   lib/controls.sh     the places of the main window's controls, by name
 #   lib/colours.sh      the colours, contrast and pictures of a window (pixels.py)
 #   lib/desktop_bus.sh  the session bus, the desktop's settings on it, the decimal symbol
-#   lib/a11y.sh         the accessibility bus and the tree of the program (a11y_probe.py)
+#   lib/a11y.sh         the AT-SPI bus and the tree of the program (a11y_probe.py)
 #   lib/compositors.sh  Wayland compositors: sway, mutter, kwin_wayland
 #
 # This file holds the core:

@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The user's word on the toolkit, as in any Qt program:
+# The user's word on Qt, as in any Qt program:
 #  - QT_QPA_PLATFORM is honoured, also as a fallback list: "wayland;xcb" without a Wayland
 #    compositor opens the window on the X server; where no platform of the list has a display
 #    that answers, the program ends with its start-up error (code 1), not Qt's abort;

@@ -5,7 +5,7 @@
 # lib/sound.sh):
 #
 #   wayland_bell.sh sound         the sound theme's bell plays once for each refused key.
-#                                 The sound library is not loaded before the first beep,
+#                                 libcanberra is not loaded before the first beep,
 #                                 and a sound server that stops answering does not hold the
 #                                 window: the keys after the refused ones still go in, and
 #                                 the beeps sound once the server answers again.

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "regional/nls.h"
-#include "regional/settings_watch.h"
+#include "desktop_settings/nls.h"
+#include "desktop_settings/settings_watch.h"
 #include "settings/dec_symbol.h"
 
 namespace {
@@ -30,14 +30,14 @@ int main(int argc, char** argv) {
     RefreshDecSymbol();
     Print("refresh");
   } else if (std::strcmp(mode, "user-default") == 0) {
-    std::printf("user-default %s\n", regional::UserDefaultLocale().c_str());
+    std::printf("user-default %s\n", desktop_settings::UserDefaultLocale().c_str());
     RefreshDecSymbol();
     Print("refresh");
   } else if (std::strcmp(mode, "watch") == 0) {
-    regional::InstallHangupPipe();
+    desktop_settings::InstallHangupPipe();
     int qargc = 1;
     QCoreApplication app(qargc, argv);
-    regional::SettingsWatcher watcher(regional::RegionalSettingsFiles(), [] {
+    desktop_settings::SettingsWatcher watcher(desktop_settings::RegionalSettingsFiles(), [] {
       RefreshDecSymbol();
       Print("refresh");
     });

@@ -23,8 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include "regional/nls.h"
-#include "regional/settings_watch.h"
+#include "desktop_settings/nls.h"
+#include "desktop_settings/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "support/case_name.h"
 #include "support/fake_window.h"
@@ -115,12 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
     ReadableName{});
 
 TEST(DecimalText, ConvertsFromTheLocalesCodesetToTheCodePage) {
-  EXPECT_EQ(regional::DecimalTextToCp1252("\xE2\x82\xAC", "UTF-8"), std::string("\x80"));  // euro sign
-  EXPECT_EQ(regional::DecimalTextToCp1252("\xE9", "ISO-8859-1"), std::string("\xE9"));
-  EXPECT_EQ(regional::DecimalTextToCp1252("\xA4", "ISO-8859-15"), std::string("\x80"));
-  EXPECT_EQ(regional::DecimalTextToCp1252("\xE9", "UTF-8"), std::nullopt);  // not UTF-8
-  EXPECT_EQ(regional::DecimalTextToCp1252("\xD9\xAB", "UTF-8"), std::nullopt);
-  EXPECT_EQ(regional::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
+  EXPECT_EQ(desktop_settings::DecimalTextToCp1252("\xE2\x82\xAC", "UTF-8"),
+            std::string("\x80"));  // euro sign
+  EXPECT_EQ(desktop_settings::DecimalTextToCp1252("\xE9", "ISO-8859-1"), std::string("\xE9"));
+  EXPECT_EQ(desktop_settings::DecimalTextToCp1252("\xA4", "ISO-8859-15"), std::string("\x80"));
+  EXPECT_EQ(desktop_settings::DecimalTextToCp1252("\xE9", "UTF-8"), std::nullopt);  // not UTF-8
+  EXPECT_EQ(desktop_settings::DecimalTextToCp1252("\xD9\xAB", "UTF-8"), std::nullopt);
+  EXPECT_EQ(desktop_settings::DecimalTextToCp1252(",", "ANSI_X3.4-1968"), std::string(","));
 }
 
 // The probe program in a fresh process, with `env` and a PATH as its whole environment. Its
@@ -402,13 +403,13 @@ TEST(SettingsWatch, EveryKindOfChangeRefreshes) {
   EXPECT_EQ(probe.Line(), "refresh 2E") << "SIGHUP";
 }
 
-// The toolkit's application object and the SIGHUP pipe for the in-process tests.
+// Qt's application object and the SIGHUP pipe for the in-process tests.
 void StartEventLoopOnce() {
   static int argc = 1;
   static char name[] = "settings_test";
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
-  regional::InstallHangupPipe();
+  desktop_settings::InstallHangupPipe();
 }
 
 // Notifications that arrive together - a file rewritten twice and SIGHUP - run the callback
@@ -418,7 +419,7 @@ TEST(SettingsWatch, ABurstOfNotificationsRunsTheCallbackOnce) {
   const TempFolder folder("burst");
   const fs::path cfg = folder.path();
   int runs = 0;
-  regional::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
+  desktop_settings::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] { ++runs; });
   WriteFile(cfg / "locale.conf", "LC_NUMERIC=de_DE.UTF-8\n");
   WriteFile(cfg / "locale.conf", "LC_NUMERIC=en_US.UTF-8\n");
   raise(SIGHUP);
@@ -449,7 +450,7 @@ TEST(SettingsWatch, BroadcastOverwritesSelectionButNotTheDisplay) {
   form.ReadDecSymbolClick(nullptr);
 
   int refreshes = 0;
-  regional::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] {
+  desktop_settings::SettingsWatcher watcher({(cfg / "locale.conf").string()}, [&] {
     RefreshDecSymbol();
     ++refreshes;
   });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The Hello to the desktop's buses before the toolkit starts, against real peers: a
+// The Hello to the desktop's buses before Qt starts, against real peers: a
 // dbus-daemon over unix and tcp, live and stopped; a listener whose queue is full; sockets
 // that take a connection and never answer; a unixexec: command that never speaks; lists
 // whose first entries do not serve. Each is decided within the deadline, and what a silent
@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,10 +86,10 @@ class BusDaemon {
 // A unix socket at `path` that takes connections into its queue and never accepts them.
 base::UniqueFd UnixListener(const std::string& path, int backlog) {
   base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  EXPECT_EQ(bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  const auto address = base::UnixSocketAddress(path);
+  EXPECT_TRUE(address) << path << " is too long for a socket";
+  if (!address) return fd;
+  EXPECT_EQ(bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0) << path;
   EXPECT_EQ(listen(fd.get(), backlog), 0);
   return fd;
 }
@@ -115,12 +114,12 @@ base::UniqueFd TcpSocket(bool listening, int* port) {
 // Connections that fill the queue of the listener at `path` until the next would wait.
 std::vector<base::UniqueFd> FillQueue(const std::string& path) {
   std::vector<base::UniqueFd> clients;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const auto address = base::UnixSocketAddress(path);
+  EXPECT_TRUE(address) << path << " is too long for a socket";
+  if (!address) return clients;
   for (int i = 0; i < 64; ++i) {
     base::UniqueFd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(client.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
       EXPECT_EQ(errno, EAGAIN) << "a full queue says EAGAIN";
       return clients;
     }
@@ -289,7 +288,7 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), address);
   EXPECT_EQ(Env("NO_AT_BRIDGE"), "(unset)");
 
-  // A list whose first entry is silent: the libraries would wait on it, so they are given
+  // A list whose first entry is silent: libdbus and GDBus would wait on it, so they are given
   // the entry that answers.
   const auto silent_socket = UnixListener(folder.path() + "/silent", 4);
   const std::string list = "unix:path=" + folder.path() + "/silent;" + address;
@@ -307,7 +306,7 @@ TEST(BusHello, ASilentBusIsReplacedByNoBusAndAnAnsweringOneKept) {
   EXPECT_EQ(Env("AT_SPI_BUS_ADDRESS"), shell::kNoBusAddress);
   EXPECT_EQ(Env("NO_AT_BRIDGE"), "1");
 
-  // No address: the libraries would use the bus socket of the runtime folder, so that one
+  // No address: libdbus and GDBus would use the bus socket of the runtime folder, so that one
   // is weighed; a missing one is left for them to find missing.
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("AT_SPI_BUS_ADDRESS");

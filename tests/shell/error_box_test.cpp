@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "regional/settings_watch.h"
+#include "desktop_settings/settings_watch.h"
 #include "shell/application.h"
 #include "shell/window_room.h"
 #include "support/box_watch.h"
@@ -156,7 +156,7 @@ TEST(ErrorBox, AMessageLargerThanTheScreenIsCutToFitIt) {
 
 TEST(ErrorBox, ASettingsChangeIsAppliedWhileTheBoxIsOpen) {
   int refreshes = 0;
-  regional::SettingsWatcher watcher({}, [&] { ++refreshes; });
+  desktop_settings::SettingsWatcher watcher({}, [&] { ++refreshes; });
   bool announced = false;
   BoxWatch watch([&](QMessageBox&) {
     if (!announced) {

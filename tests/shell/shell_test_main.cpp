@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "regional/settings_watch.h"
+#include "desktop_settings/settings_watch.h"
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  regional::InstallHangupPipe();
+  desktop_settings::InstallHangupPipe();
   shell::TApplication app("tarvik_shell_tests");
   app.SetTitle("Tarvik Demo Program");
   return RUN_ALL_TESTS();

@@ -9,7 +9,7 @@
 // - readable test names and printouts of table cases (case_name.h).
 //
 // Temporary folders and the readers and writers of files are temp_folder.h; the handlers'
-// fixture over a window without a toolkit is fake_window.h.
+// fixture over a window without Qt is fake_window.h.
 #pragma once
 
 #include <fcntl.h>

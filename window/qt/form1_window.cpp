@@ -22,7 +22,7 @@
 #include "widgets/push_button.h"
 #include "widgets/scroll_frame.h"
 #include "widgets/speed_button.h"
-#include "widgets/x11_window.h"
+#include "widgets/window_names.h"
 #include "window/form1_layout.h"
 #include "window/form_fields.h"
 #include "window/qt/form1_glyphs.h"

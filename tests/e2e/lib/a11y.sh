@@ -2,7 +2,7 @@
 # Accessibility, as a screen reader reaches the program (AT-SPI). Its session bus comes
 # from desktop_bus.sh (e2e_run_in_session_bus, e2e_init_session_bus).
 #
-#   e2e_start_a11y_bus            # the accessibility bus (at-spi-bus-launcher), switched on
+#   e2e_start_a11y_bus            # the AT-SPI bus (at-spi-bus-launcher), switched on
 #                                 # as a screen reader does; before e2e_start_program
 #   e2e_a11y COMMAND [ARGS...]    # the program's accessibility tree through pyatspi
 #                                 # (tests/e2e/a11y_probe.py: dump, has, text, extents, press)

@@ -12,7 +12,7 @@
 #   e2e_control_at VAR NAME       # the array VAR set to "X Y" of its middle
 #
 # NAME is the control's accessible name, as a screen reader (and e2e_a11y) finds it: the
-# caption where it has one. Where the accessibility bus is up, e2e_click_accessible finds
+# caption where it has one. Where the AT-SPI bus is up, e2e_click_accessible finds
 # the place through the program itself instead (a11y.sh).
 
 # NAME|LEFT TOP WIDTH HEIGHT at the scale of 1, as the window's own layout gives them

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "regional/desktop_colours.h"
+#include "desktop_settings/desktop_colours.h"
 #include "widgets/classic_look.h"
 #include "widgets/speed_button.h"
 #include "window/qt/form1_glyphs.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-using regional::ColourPair;
-using regional::DesktopColours;
+using desktop_settings::ColourPair;
+using desktop_settings::DesktopColours;
 using Scheme = DesktopColours::Scheme;
 
 double Luminance(const QColor& c) {
@@ -83,14 +83,15 @@ struct SchemeCase {
 TEST_F(DesktopLook, WindowTakesTheSchemesColours) {
   const SchemeCase cases[] = {
       {"nothing said: classic", {}, QColor(212, 208, 200), Qt::black, 13},
-      {"GNOME default", regional::GnomeColoursOf("default", false), QColor(250, 250, 250), QColor(46, 46, 46),
-       10},
-      {"KDE without colour groups", regional::KdeColoursFromText(""), QColor(239, 240, 241),
+      {"GNOME default", desktop_settings::GnomeColoursOf("default", false), QColor(250, 250, 250),
+       QColor(46, 46, 46), 10},
+      {"KDE without colour groups", desktop_settings::KdeColoursFromText(""), QColor(239, 240, 241),
        QColor(35, 38, 41), 11},
-      {"GNOME dark", regional::GnomeColoursOf("prefer-dark", false), QColor(53, 53, 53),
+      {"GNOME dark", desktop_settings::GnomeColoursOf("prefer-dark", false), QColor(53, 53, 53),
        QColor(238, 238, 236), 7},
-      {"GNOME high contrast", regional::GnomeColoursOf("default", true), Qt::white, Qt::black, 15},
-      {"GNOME high contrast, dark", regional::GnomeColoursOf("prefer-dark", true), Qt::black, Qt::white, 15},
+      {"GNOME high contrast", desktop_settings::GnomeColoursOf("default", true), Qt::white, Qt::black, 15},
+      {"GNOME high contrast, dark", desktop_settings::GnomeColoursOf("prefer-dark", true), Qt::black,
+       Qt::white, 15},
       {"KDE Breeze Dark", BreezeDark(), QColor(42, 46, 50), QColor(252, 252, 252), 7},
   };
   ShowAndActivate();
@@ -136,11 +137,11 @@ struct EdgeCase {
 
 const EdgeCase kEdgeCases[] = {
     {"classic", {}, false},
-    {"GNOME light", regional::GnomeColoursOf("default", false), false},
-    {"GNOME dark", regional::GnomeColoursOf("prefer-dark", false), false},
-    {"GNOME high contrast", regional::GnomeColoursOf("default", true), true},
-    {"GNOME high contrast, dark", regional::GnomeColoursOf("prefer-dark", true), true},
-    {"KDE Breeze (defaults)", regional::KdeColoursFromText(""), false},
+    {"GNOME light", desktop_settings::GnomeColoursOf("default", false), false},
+    {"GNOME dark", desktop_settings::GnomeColoursOf("prefer-dark", false), false},
+    {"GNOME high contrast", desktop_settings::GnomeColoursOf("default", true), true},
+    {"GNOME high contrast, dark", desktop_settings::GnomeColoursOf("prefer-dark", true), true},
+    {"KDE Breeze (defaults)", desktop_settings::KdeColoursFromText(""), false},
     {"KDE Breeze Dark", BreezeDark(), false},
 };
 

@@ -21,7 +21,6 @@
 #include "widgets/label.h"
 #include "widgets/speed_button.h"
 #include "widgets/window_placement.h"
-#include "widgets/x11_window.h"
 #include "window_fixture.h"
 
 namespace {
@@ -129,7 +128,7 @@ TEST_F(WindowTest, WindowIsCaptionedAndCentredWithItsFrameAroundTheClientArea) {
             QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
 }
 
-// The window builds its controls with its own font as the toolkit's default, so that no
+// The window builds its controls with its own font as Qt's default, so that no
 // edit box loads the default font for nothing; message boxes and tooltips keep theirs.
 TEST(WindowFonts, BuildingTheWindowLeavesTheDefaultFontAsItWas) {
   QFont desktop(QStringLiteral("Liberation Serif"));
@@ -145,32 +144,6 @@ TEST(WindowPlacement, CentresTheFrameAndNeverGoesOffTheTopLeft) {
   EXPECT_EQ(widgets::FirstShowPlacement::CentredOrigin({1024, 768}, {294, 408}), QPoint(365, 180));
   EXPECT_EQ(widgets::FirstShowPlacement::CentredOrigin({1023, 767}, {294, 408}), QPoint(364, 179));
   EXPECT_EQ(widgets::FirstShowPlacement::CentredOrigin({200, 300}, {294, 408}), QPoint(0, 0));
-}
-
-TEST(WindowPlacement, BelievesFrameExtentsOnlyWithinAQuarterOfTheScreen) {
-  // _NET_FRAME_EXTENTS: left, right, top, bottom, as the window manager wrote them.
-  struct Case {
-    std::vector<uint32_t> cardinals;
-    std::optional<QMargins> expected;  // left, top, right, bottom
-  };
-  const QSize screen(1024, 768);  // a quarter: 256 across, 192 up and down
-  const Case cases[] = {
-      {{4, 4, 24, 4}, QMargins(4, 24, 4, 4)},
-      {{0, 0, 0, 0}, QMargins()},
-      {{256, 256, 192, 192}, QMargins(256, 192, 256, 192)},
-      {{257, 4, 24, 4}, std::nullopt},
-      {{4, 4, 193, 4}, std::nullopt},
-      {{4, 4, 24, 100000}, std::nullopt},
-      {{4, 4, 2147483648U, 4}, std::nullopt},   // 2^31, negative as an int
-      {{4294967286U, 4, 24, 4}, std::nullopt},  // -10
-      {{4, 4, 24}, std::nullopt},
-      {{}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(widgets::SaneFrameExtents(c.cardinals, screen), c.expected)
-        << c.cardinals.size() << " values from " << (c.cardinals.empty() ? 0 : c.cardinals[0]);
-  }
-  EXPECT_EQ(widgets::SaneFrameExtents({4, 4, 24, 4}, QSize(0, 0)), std::nullopt) << "no screen";
 }
 
 TEST_F(WindowTest, ScrollBarsAppearOnlyWhenTheWindowIsSmallerThanItsControls) {
