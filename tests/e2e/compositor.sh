@@ -96,14 +96,6 @@ if [[ "$mode" == xwayland ]]; then
 fi
 
 if [[ "$mode" == xwayland ]]; then
-  # "X Y WIDTH HEIGHT" of a window's frame, from the extents that the window manager announces.
-  outer() {
-    local l r t b x y w h
-    IFS=', ' read -r l r t b <<<"$(e2e_prop "$1" _NET_FRAME_EXTENTS)"
-    [[ -n "$b" ]] || return 1
-    read -r x y w h <<<"$(e2e_geometry "$1")"
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-  }
   # The work area that the window manager announces (KWin announces none: the screen).
   IFS=', ' read -r ax ay aw ah _ <<<"$(e2e_prop "$(xwininfo -root | awk '/Window id:/ {print $4}')" _NET_WORKAREA)"
   [[ -n "$ah" ]] || read -r ax ay aw ah <<<"0 0 1024 768"
@@ -113,27 +105,21 @@ if [[ "$mode" == xwayland ]]; then
   e2e_a11y press Info || e2e_fail "pressing 'Info' through its action"
   help=$(e2e_wait_window '^Tarvik Demo Program Help$') || exit 1
   help_placed() {
-    read -r hx hy hw hh <<<"$(outer "$help")" && inside_work_area "$hx" "$hy" "$hw" "$hh" &&
+    read -r hx hy hw hh <<<"$(e2e_outer "$help")" && inside_work_area "$hx" "$hy" "$hw" "$hh" &&
       ((2 * hx + hw - (2 * ax + aw) <= 2 && 2 * hx + hw - (2 * ax + aw) >= -2)) &&
       ((2 * hy + hh - (2 * ay + ah) <= 2 && 2 * hy + hh - (2 * ay + ah) >= -2))
   }
   e2e_wait_until 15 help_placed ||
     e2e_fail "help at $hx,$hy size ${hw}x$hh (client $(e2e_geometry "$help"), frame extents $(e2e_prop "$help" _NET_FRAME_EXTENTS)), not in the middle of the work area $ax,$ay size ${aw}x$ah"
 
-  # The error box belongs to the main window and opens centred over it. ADD on two read-back
-  # fields that are no numbers raises it; the press returns once the box is closed.
-  printf 'abc , def\r\n' >"$E2E_WORK/PointCommaTest.TXT"
-  e2e_a11y press "Read Back" || e2e_fail "pressing 'Read Back' through its action"
-  read_back() { [[ "$(e2e_a11y text "First number read from file" text)" == "abc " ]]; }
-  e2e_wait_until 15 read_back || e2e_fail "Read Back did not fill the first box"
-  e2e_a11y press ADD &
-  E2E_PIDS+=($!)
-  box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
+  # The error box belongs to the main window and opens centred over it.
+  e2e_raise_error_box
+  box=$E2E_BOX
   e2e_expect_eq "$(xprop -id "$box" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" "$(printf '0x%x' "$win")" \
     "the error box's WM_TRANSIENT_FOR"
-  read -r mx my mw mh <<<"$(outer "$win")"
+  read -r mx my mw mh <<<"$(e2e_outer "$win")"
   box_placed() {
-    read -r bx by bw bh <<<"$(outer "$box")" && inside_work_area "$bx" "$by" "$bw" "$bh" &&
+    read -r bx by bw bh <<<"$(e2e_outer "$box")" && inside_work_area "$bx" "$by" "$bw" "$bh" &&
       ((2 * bx + bw - (2 * mx + mw) <= 2 && 2 * bx + bw - (2 * mx + mw) >= -2)) &&
       ((2 * by + bh - (2 * my + mh) <= 2 && 2 * by + bh - (2 * my + mh) >= -2))
   }

@@ -10,13 +10,8 @@ e2e_init
 wm_helper="$TARVIK_BUILD_DIR/tests/helpers/tarvik_frame_extents_wm"
 [[ -x "$wm_helper" ]] || e2e_fail "no $wm_helper: build the tests first"
 
-# Xvfb alone, as e2e_start_x starts it, without openbox: the helper is the window manager.
-: >"$E2E_TMP/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$E2E_TMP/displayfd" \
-  >"$E2E_TMP/xvfb.log" 2>&1 &
-E2E_PIDS+=($!)
-e2e_wait_until 30 grep -q '^[0-9][0-9]*$' "$E2E_TMP/displayfd" || e2e_fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$E2E_TMP/displayfd")"
+# Xvfb without openbox: the helper is the window manager.
+e2e_start_bare_x
 
 # Extents "LEFT RIGHT TOP BOTTOM", and the client's expected top-left corner: the 286 by
 # 381 client centred on the 1024 by 768 screen with its frame, or without one.

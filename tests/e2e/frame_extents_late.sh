@@ -10,13 +10,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init_session_bus "$@"
 wm_helper="$TARVIK_BUILD_DIR/tests/helpers/tarvik_frame_extents_wm"
 [[ -x "$wm_helper" ]] || e2e_fail "no $wm_helper: build the tests first"
-
-: >"$E2E_TMP/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$E2E_TMP/displayfd" \
-  >"$E2E_TMP/xvfb.log" 2>&1 &
-E2E_PIDS+=($!)
-e2e_wait_until 30 grep -q '^[0-9][0-9]*$' "$E2E_TMP/displayfd" || e2e_fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$E2E_TMP/displayfd")"
+e2e_start_bare_x
 
 late_ms=4000
 "$wm_helper" --late "$late_ms" 4 4 24 4 >"$E2E_TMP/wm.out" 2>"$E2E_TMP/wm.err" &
@@ -26,33 +20,18 @@ e2e_wait_until 15 grep -q '^ready$' "$E2E_TMP/wm.out" ||
 e2e_start_a11y_bus
 e2e_start_program LC_ALL=C.UTF-8
 
-# "X Y WIDTH HEIGHT" of a window's frame, from the extents that the window manager sets.
-outer() {
-  local l r t b x y w h
-  IFS=', ' read -r l r t b <<<"$(e2e_prop "$1" _NET_FRAME_EXTENTS)"
-  [[ -n "$b" ]] || return 1
-  read -r x y w h <<<"$(e2e_geometry "$1")"
-  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
-
 win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
 # First centred for no frame, then, once the extents come, for the frame.
 expected="$(((1024 - 294) / 2)) $(((768 - 409) / 2)) 294 409"
-centred() { [[ "$(outer "$win")" == "$expected" ]]; }
+centred() { [[ "$(e2e_outer "$win")" == "$expected" ]]; }
 e2e_wait_until $((late_ms / 1000 + 15)) centred ||
-  e2e_fail "main window's frame at $(outer "$win"), expected $expected (centred)"
+  e2e_fail "main window's frame at $(e2e_outer "$win"), expected $expected (centred)"
 
-# The error box: ADD on two read-back fields that are no numbers raises it.
-printf 'abc , def\r\n' >"$E2E_WORK/PointCommaTest.TXT"
-e2e_a11y press "Read Back" || e2e_fail "pressing 'Read Back' through its action"
-read_back() { [[ "$(e2e_a11y text "First number read from file" text)" == "abc " ]]; }
-e2e_wait_until 15 read_back || e2e_fail "Read Back did not fill the first box"
-e2e_a11y press ADD &
-E2E_PIDS+=($!)
-box=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
-read -r mx my mw mh <<<"$(outer "$win")"
+e2e_raise_error_box
+box=$E2E_BOX
+read -r mx my mw mh <<<"$(e2e_outer "$win")"
 box_centred() {
-  read -r bx by bw bh <<<"$(outer "$box")" && ((bh > 24)) &&
+  read -r bx by bw bh <<<"$(e2e_outer "$box")" && ((bh > 24)) &&
     ((2 * bx + bw - (2 * mx + mw) <= 2 && 2 * bx + bw - (2 * mx + mw) >= -2)) &&
     ((2 * by + bh - (2 * my + mh) <= 2 && 2 * by + bh - (2 * my + mh) >= -2)) &&
     [[ "$(e2e_prop "$box" _NET_FRAME_EXTENTS)" == "4, 4, 24, 4" ]]

@@ -6,6 +6,8 @@
 #                                 # as a screen reader does; before e2e_start_program
 #   e2e_a11y COMMAND [ARGS...]    # the program's accessibility tree through pyatspi
 #                                 # (tests/e2e/a11y_probe.py: dump, has, text, extents, press)
+#   e2e_raise_error_box           # reads back a data file of no numbers and presses ADD, which
+#                                 # raises the error box; E2E_BOX is its X11 window
 #   e2e_click_accessible ROLE NAME
 #                                 # a left click in the middle of the object of that role and
 #                                 # name, where the accessibility tree places it on the screen
@@ -24,6 +26,18 @@ e2e_start_a11y_bus() {
     e2e_fail "cannot switch accessibility on"
   e2e_expect_eq "$(gdbus call "${property[@]}.Get" org.a11y.Status IsEnabled)" "(<true>,)" \
     "org.a11y.Status IsEnabled"
+}
+
+# The error box through the window's buttons: ADD on two read-back fields that are no
+# numbers raises it. The press returns once the box is closed, so it runs in the background.
+e2e_raise_error_box() {
+  printf 'abc , def\r\n' >"$E2E_WORK/PointCommaTest.TXT"
+  e2e_a11y press "Read Back" || e2e_fail "pressing 'Read Back' through its action"
+  read_back() { [[ "$(e2e_a11y text "First number read from file" text)" == "abc " ]]; }
+  e2e_wait_until 15 read_back || e2e_fail "Read Back did not fill the first box"
+  e2e_a11y press ADD &
+  E2E_PIDS+=($!)
+  E2E_BOX=$(e2e_wait_window '^Tarvik Demo Program$') || exit 1
 }
 
 # Debian's own Python, which has pyatspi (the PATH's python3 may be another).

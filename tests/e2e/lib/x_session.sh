@@ -3,6 +3,7 @@
 # pointer and keyboard through XTEST (xdotool), screenshots and their pixels.
 #
 #   e2e_start_x                   # private Xvfb (1024x768x24) with openbox; exports DISPLAY
+#   e2e_start_bare_x              # the same Xvfb without a window manager (the test brings one)
 #   win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
 #   win=$(e2e_wait_main_window) || exit 1
 #                                 # the same, once framed, placed and focused
@@ -15,7 +16,7 @@
 #
 # The controls' places in the main window are in controls.sh.
 
-e2e_start_x() {
+e2e_start_bare_x() {
   local fd_file="$E2E_TMP/displayfd"
   : >"$fd_file"
   # Xvfb picks a free display number itself and writes it to the descriptor.
@@ -24,7 +25,10 @@ e2e_start_x() {
   E2E_PIDS+=($!)
   e2e_wait_until 30 grep -q '^[0-9][0-9]*$' "$fd_file" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fd_file")"
+}
 
+e2e_start_x() {
+  e2e_start_bare_x
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until 30 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY"
@@ -120,6 +124,15 @@ e2e_geometry() {
     /^ *Width:/ {w = $2}
     /^ *Height:/ {h = $2}
     END {print x, y, w, h}'
+}
+
+# "X Y WIDTH HEIGHT" of a window's frame, from the extents that the window manager announces.
+e2e_outer() {
+  local l r t b x y w h
+  IFS=', ' read -r l r t b <<<"$(e2e_prop "$1" _NET_FRAME_EXTENTS)"
+  [[ -n "$b" ]] || return 1
+  read -r x y w h <<<"$(e2e_geometry "$1")"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
 # One property of a window as xprop prints its value (after " = ").
