@@ -58,7 +58,13 @@ std::optional<Rgb> ParseKdeColour(std::string_view text) {
   return Rgb{rgba[0], rgba[1], rgba[2]};
 }
 
+namespace {
+
+// Path of KDE's global settings: $XDG_CONFIG_HOME/kdeglobals, default ~/.config/kdeglobals;
+// empty when neither variable is set.
 std::string KdeglobalsPath() { return UserConfigFile("kdeglobals"); }
+
+}  // namespace
 
 DesktopColours BreezeDefaults() {
   DesktopColours out;

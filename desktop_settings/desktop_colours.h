@@ -54,10 +54,6 @@ DesktopColours GnomeColoursOf(std::string_view colour_scheme, bool high_contrast
 // part 0-255, or "#rrggbb"; nothing for anything else.
 std::optional<Rgb> ParseKdeColour(std::string_view text);
 
-// Path of KDE's global settings: $XDG_CONFIG_HOME/kdeglobals, default ~/.config/kdeglobals;
-// empty when neither variable is set.
-std::string KdeglobalsPath();
-
 // The colours KDE's own colour-scheme code (KColorScheme, the same in KDE Frameworks 5 and
 // 6) falls back to where kdeglobals holds no group: Breeze's light palette.
 DesktopColours BreezeDefaults();

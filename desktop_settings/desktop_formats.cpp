@@ -8,6 +8,10 @@
 
 namespace desktop_settings {
 
+namespace {
+
+// The desktop that a value of XDG_CURRENT_DESKTOP names: a colon-separated list, of which
+// the first entry that is exactly "GNOME" or "KDE" decides ("ubuntu:GNOME" is GNOME).
 Desktop DesktopFromList(std::string_view xdg_current_desktop) {
   for (const std::string_view entry : base::SplitList(xdg_current_desktop, ':')) {
     if (entry == "GNOME") return Desktop::Gnome;
@@ -15,6 +19,8 @@ Desktop DesktopFromList(std::string_view xdg_current_desktop) {
   }
   return Desktop::Other;
 }
+
+}  // namespace
 
 Desktop CurrentDesktop() {
   const auto list = base::NonEmptyEnv("XDG_CURRENT_DESKTOP");

@@ -13,10 +13,9 @@ namespace desktop_settings {
 
 enum class Desktop { Other, Gnome, Kde };
 
-// The desktop that a value of XDG_CURRENT_DESKTOP names: a colon-separated list, of which
-// the first entry that is exactly "GNOME" or "KDE" decides ("ubuntu:GNOME" is GNOME).
-Desktop DesktopFromList(std::string_view xdg_current_desktop);
-// DesktopFromList on the environment; Other when XDG_CURRENT_DESKTOP is unset or empty.
+// The desktop that XDG_CURRENT_DESKTOP names (a colon-separated list, of which the first
+// entry that is exactly "GNOME" or "KDE" decides: "ubuntu:GNOME" is GNOME); Other when it
+// is unset or empty.
 Desktop CurrentDesktop();
 
 // The locale that the running desktop's formats setting names for numbers, read afresh on

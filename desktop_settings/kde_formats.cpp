@@ -7,6 +7,11 @@
 #include "desktop_settings/settings_file.h"
 
 namespace desktop_settings {
+
+namespace {
+std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text);
+}  // namespace
+
 namespace {
 
 // KConfig's escapes in a value: \s blank, \t, \n, \r, \\ and \xNN; any other backslash stays.
@@ -128,11 +133,16 @@ KConfigGroups KConfigEntries(std::string_view text) {
   return groups;
 }
 
+namespace {
+
+// The same rule on the file's text.
 std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text) {
   const KConfigGroups groups = KConfigEntries(text);
   const auto formats = groups.find("Formats");
   if (formats == groups.end()) return std::nullopt;
   return NumbersLocaleOf(formats->second);
 }
+
+}  // namespace
 
 }  // namespace desktop_settings

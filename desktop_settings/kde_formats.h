@@ -26,7 +26,5 @@ std::string PlasmaLocalercPath();
 // of the group [Formats]. Nothing when the file is missing, no regular file, unreadable,
 // larger than a settings file can be, or names neither.
 std::optional<std::string> PlasmaFormatsLocale(const std::string& path);
-// The same rule on the file's text.
-std::optional<std::string> PlasmaFormatsLocaleFromText(std::string_view text);
 
 }  // namespace desktop_settings

@@ -17,6 +17,11 @@
 #include "text/codepage.h"
 
 namespace desktop_settings {
+
+namespace {
+LocaleId EnvironmentLocale();
+}  // namespace
+
 namespace {
 
 // Initialised on first use, so that the start-up load of another unit can ask for it
@@ -56,14 +61,25 @@ std::optional<std::u32string> Decode(std::string_view bytes, const char* codeset
 
 }  // namespace
 
+namespace {
+
+// The locale that the environment names for numbers: the first set and non-empty of
+// LC_ALL, LC_NUMERIC and LANG; "C" when none is.
 LocaleId EnvironmentLocale() {
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
     if (auto v = base::NonEmptyEnv(name)) return *v;
   return "C";
 }
 
+}  // namespace
+
 std::string UserLocaleConfPath() { return UserConfigFile("locale.conf"); }
 
+namespace {
+
+// LC_NUMERIC, else LANG, of a locale.conf: the lines of a settings file (settings_file.h),
+// a key's "export " prefix dropped, a value's quotes dropped.
+// Nothing when the file is missing, no regular file, or names neither.
 std::optional<LocaleId> LocaleConfLocale(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // A long file is read as far as the limit.
@@ -82,6 +98,8 @@ std::optional<LocaleId> LocaleConfLocale(const std::string& path) {
   }
   return NumbersLocaleOf(conf);
 }
+
+}  // namespace
 
 LocaleId UserDefaultLocale() {
   if (auto desktop = DesktopFormatsLocale()) return *desktop;

@@ -13,10 +13,6 @@ namespace desktop_settings {
 
 using LocaleId = std::string;
 
-// The locale that the environment names for numbers: the first set and non-empty of
-// LC_ALL, LC_NUMERIC and LANG; "C" when none is.
-LocaleId EnvironmentLocale();
-
 // The user's current regional setting, read afresh on every call, from the first of these
 // that names a locale for numbers: the desktop's own formats setting (GNOME's region, KDE
 // Plasma's formats: desktop_formats.h), LC_NUMERIC else LANG of the user's locale.conf, and
@@ -25,11 +21,6 @@ LocaleId UserDefaultLocale();
 
 // Path of the user's locale.conf as UserDefaultLocale() reads it.
 std::string UserLocaleConfPath();
-
-// LC_NUMERIC, else LANG, of a locale.conf: the lines of a settings file (settings_file.h),
-// a key's "export " prefix dropped, a value's quotes dropped.
-// Nothing when the file is missing, no regular file, or names neither.
-std::optional<LocaleId> LocaleConfLocale(const std::string& path);
 
 // The locale of the user-interface thread. It starts as the environment's locale.
 LocaleId GetThreadLocale();

@@ -179,6 +179,11 @@ class MainWindowCloseWatch : public QObject {
 
 }  // namespace
 
+namespace {
+
+// Whether the user asked for Qt's diagnostics: QT_LOGGING_RULES, QT_DEBUG_PLUGINS
+// or QT_MESSAGE_PATTERN is set. Then its messages reach standard error as in any Qt
+// program; otherwise only its critical and fatal ones do.
 bool QtDiagnosticsAsked() {
   for (const char* name : {"QT_LOGGING_RULES", "QT_DEBUG_PLUGINS", "QT_MESSAGE_PATTERN"}) {
     const char* value = std::getenv(name);
@@ -187,12 +192,20 @@ bool QtDiagnosticsAsked() {
   return false;
 }
 
+}  // namespace
+
+namespace {
+
+// The text of the error box for a message: a period appended when the message is not
+// empty and its last character, by unsigned code, lies above ".".
 std::string ErrorBoxText(const std::string& message) {
   std::string text = message;
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
     text.push_back('.');
   return text;
 }
+
+}  // namespace
 
 void ShowErrorBox(const std::string& caption, const std::string& text, const QWidget* over) {
   ErrorBox box(text::QStringFromCp1252(caption), text::QStringFromCp1252(text), over);

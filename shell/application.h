@@ -75,15 +75,6 @@ class TApplication {
 // The one application object of the process, while it exists.
 extern TApplication* Application;
 
-// Whether the user asked for Qt's diagnostics: QT_LOGGING_RULES, QT_DEBUG_PLUGINS
-// or QT_MESSAGE_PATTERN is set. Then its messages reach standard error as in any Qt
-// program; otherwise only its critical and fatal ones do.
-bool QtDiagnosticsAsked();
-
-// The text of the error box for a message: a period appended when the message is not
-// empty and its last character, by unsigned code, lies above ".".
-std::string ErrorBoxText(const std::string& message);
-
 // A modal error box: error icon, one OK button, caption and text shown as plain text,
 // exactly as given (Windows-1252). Ctrl+C in the box copies caption, text and button with
 // lines of dashes between them, as Windows does. It opens inside the screen's work area,

@@ -216,9 +216,15 @@ void PrintStartupError(const std::exception& error) {
   std::fflush(stderr);
 }
 
+namespace {
+
+// Shows the start-up error box for `error`: caption "Application Error", error icon, one
+// OK button, modal for the whole program. Needs the application object.
 void ShowStartupError(const std::exception& error) {
   ShowErrorBox("Application Error", StartupErrorText(error));
 }
+
+}  // namespace
 
 int StartUpAndRun(TApplication& app, const std::function<QWidget&()>& start_up) {
   QWidget* main_window = nullptr;

@@ -107,10 +107,6 @@ void LogDisplayChoice(const DisplayChoice& choice);
 // Prints the start-up error text of `error` on standard error.
 void PrintStartupError(const std::exception& error);
 
-// Shows the start-up error box for `error`: caption "Application Error", error icon, one
-// OK button, modal for the whole program. Needs the application object.
-void ShowStartupError(const std::exception& error);
-
 // Runs the start-up steps and then the message loop with the main window that they return.
 // An error that escapes `start_up` is shown in the start-up error box and gives exit code 1;
 // otherwise the exit code is the message loop's.
