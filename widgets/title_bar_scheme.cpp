@@ -17,7 +17,7 @@ namespace widgets {
 namespace {
 
 bool QtDrawsTitleBar(const QWidget& window) {
-  return QGuiApplication::platformName() == QLatin1String("wayland") && window.windowHandle() &&
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && window.windowHandle() &&
          !window.windowHandle()->frameMargins().isNull();
 }
 
