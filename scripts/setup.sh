@@ -7,9 +7,14 @@
 #                                 the font; and a private X server for a screenshot where
 #                                 no display is available (TARVIK_NEED_X=1)
 #   scripts/setup.sh tests        the program with every test and benchmark (scripts/test.sh)
+#   scripts/setup.sh checks       only the tools of the first, quick CI stage (clang-format);
+#                                 builds nothing
 #
 # With CI=true, "tests" also installs what the extra checks of scripts/ci.d need (each stage
 # lists its packages in a file NAME.packages beside it, one a line).
+#
+# --packages-only, after the profile, installs and builds nothing (the layer check of CI
+# configures a tree of its own before anything is built).
 #
 # An entry "a|b" is a package that the releases name differently: any of them installed is
 # enough; otherwise the first one that the package archive has is installed.
@@ -18,10 +23,12 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${TARVIK_BUILD_DIR:-$top/build}"
 profile=${1:-}
-case "$profile" in
-  program | tests) ;;
+build_too=true
+case "$profile:${2:-}" in
+  program: | tests: | checks:) ;;
+  program:--packages-only | tests:--packages-only) build_too=false ;;
   *)
-    echo "usage: $0 program|tests" >&2
+    echo "usage: $0 program|tests [--packages-only] | checks" >&2
     exit 2
     ;;
 esac
@@ -40,7 +47,18 @@ packages=(
 # A private X server, and what photographs the window on it (scripts/screenshot.sh).
 x_server=(xvfb xauth openbox xdotool x11-utils imagemagick)
 
-if [ "$profile" = program ]; then
+# What a packages list of scripts/ci.d names, one a line ("#" begins a comment).
+read_list() {
+  local p
+  while read -r p _; do
+    case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+  done <"$1"
+}
+
+if [ "$profile" = checks ]; then
+  packages=()
+  read_list "$top/scripts/ci.d/00-quick.packages"
+elif [ "$profile" = program ]; then
   if [ "${TARVIK_NEED_X:-}" = 1 ]; then packages+=("${x_server[@]}"); fi
 else
   packages+=(
@@ -75,9 +93,7 @@ fi
 if [ "$profile" = tests ] && [ "${CI:-}" = true ]; then
   for list in "$top"/scripts/ci.d/*.packages; do
     [ -e "$list" ] || continue
-    while read -r p _; do
-      case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
-    done <"$list"
+    read_list "$list"
   done
 fi
 
@@ -123,6 +139,8 @@ if ((${#missing[@]})); then
   done
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${chosen[@]}"
 fi
+
+if [ "$profile" = checks ] || ! $build_too; then exit 0; fi
 
 # The program alone configures a tree without tests only where none is configured yet, and
 # builds just the program; the tests' configuration turns tests on in any tree.

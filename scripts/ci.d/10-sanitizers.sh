@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # CI stage: builds everything a second time with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/, beside build/) and runs the whole test suite on
-# it: unit, widget, shell and end-to-end tests, the real program included. Any report -
+# it: unit, widget, shell and end-to-end tests, the real program included (CI leaves out
+# the compositor tests here: they run once, in the desktops stage). Any report -
 # a memory error, undefined behaviour, or a leak not named in 10-sanitizers.supp - ends the
 # process that made it with a failure, and so fails its test and this stage.
 set -euo pipefail

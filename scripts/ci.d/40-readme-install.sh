@@ -6,7 +6,8 @@
 # user with sudo runs every `sh` block of the section word for word, in order, from a copy
 # of the project in their home. A command that fails fails the stage; so does a package or
 # an installed program missing at the end. apt-get's questions are answered "yes", as the
-# user would. The root (build-readme/, beside build/) is removed afterwards.
+# user would. The root (build-readme/, beside build/) is removed afterwards; the package that
+# the blocks built is kept in build-package-readme/ for the package stage (45-package.sh), which runs next.
 #
 #   TARVIK_README_MIRROR=URL   the Debian mirror for debootstrap (default: this machine's)
 set -euo pipefail
@@ -112,6 +113,16 @@ if [[ "$status" -ne 0 ]]; then
   tail -n 60 "$work/blocks.log" >&2
   fail "the README's Install blocks stopped (exit $status); the whole output is in $work/blocks.log"
 fi
+
+# The package stage checks the package that these blocks built, rather than make a third
+# Release build: the .deb, and what `cmake --install` puts in place from the same build
+# tree, staged inside the root where its paths hold.
+handed=${TARVIK_README_PACKAGE_DIR:-$top/build-package-readme}
+rm -rf "$handed"
+mkdir -p "$handed/install-root"
+cp "$root$project"/build-package/tarvik-demo_*.deb "$handed/"
+chroot "$root" env DESTDIR=/tmp/install-root cmake --install "$project/build-package" >/dev/null
+tar -C "$root/tmp/install-root" -cf - . | tar -C "$handed/install-root" -xf -
 
 # What the section says it leaves behind.
 chroot "$root" dpkg-query -W -f='${Status}' tarvik-demo 2>/dev/null | grep -q "install ok installed" ||

@@ -38,13 +38,25 @@ present() {
   [[ -n "$status" && "$status" != not-installed && "$status" != config-files ]]
 }
 
-# The preset installs under /usr with the help file there, as $prefix and $help_file say.
-cmake --preset package -S "$top" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DTARVIK_HELP_FILE="$help_file"
-cmake --build "$build" -j"$(nproc)"
-rm -f "$build"/"$package"_*.deb
-(cd "$build" && cpack -G DEB)
-debs=("$build"/"$package"_*.deb)
+# The package that the README's Install blocks built on a new Debian root, where the stage
+# before this one left it (with the files that `cmake --install` put in place from the same
+# tree); otherwise a build of its own. Both install under /usr with the help file there, as
+# $prefix and $help_file say.
+handed=${TARVIK_README_PACKAGE_DIR:-$top/build-package-readme}
+mkdir -p "$build"
+if compgen -G "$handed/${package}_*.deb" >/dev/null && [[ -d "$handed/install-root" ]]; then
+  echo "== the package that the README's Install blocks built"
+  debs=("$handed"/"$package"_*.deb)
+  staged_from=$handed/install-root
+else
+  cmake --preset package -S "$top" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DTARVIK_HELP_FILE="$help_file"
+  cmake --build "$build" -j"$(nproc)"
+  rm -f "$build"/"$package"_*.deb
+  (cd "$build" && cpack -G DEB)
+  debs=("$build"/"$package"_*.deb)
+  staged_from=
+fi
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single $package package: ${debs[*]}"
 deb=${debs[0]}
 
@@ -106,12 +118,15 @@ man_warnings=$(zcat "$man_page" | groff -ww -z -man 2>&1)
 man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" 2>&1 >/dev/null)
 [[ -z "$man_warnings" ]] || fail "man warns about the manual page: $man_warnings"
 # cmake --install puts the same files in place as the package.
-staged=$build/install-root
-rm -rf "$staged"
-DESTDIR=$staged cmake --install "$build" >/dev/null
+staged=${staged_from:-$build/install-root}
+if [[ -z "$staged_from" ]]; then
+  rm -rf "$staged"
+  DESTDIR=$staged cmake --install "$build" >/dev/null
+fi
 diff -u <(cd "$root" && find . -type f | sort) <(cd "$staged" && find . -type f | sort) ||
   fail "cmake --install and the package install different files"
-rm -rf "$root" "$staged"
+rm -rf "$root"
+[[ -n "$staged_from" ]] || rm -rf "$staged"
 
 # A package left from an earlier run would keep apt-get from installing this one.
 if present; then apt remove -y "$package"; fi
