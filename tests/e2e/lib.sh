@@ -25,6 +25,10 @@
 #   e2e_expect_eq GOT WANT WHAT   # fails unless GOT is WANT
 #   e2e_expect_silent             # fails if the program wrote anything
 #
+# A daemon that starts processes of its own (a bus launcher, a compositor with Xwayland) is
+# started with setsid and its process group added to E2E_GROUPS, so that nothing it started
+# outlives the test.
+#
 # Every wait polls with a generous timeout and fails the test when it runs out; nothing
 # sleeps a fixed time. Failing helpers print why on standard error and exit the script with
 # status 1. The program's output goes to $E2E_TMP/program.out and program.err; the
@@ -34,7 +38,10 @@
 # TARVIK_EXE names the built program; the test registration passes it in.
 
 E2E_PIDS=()
-# Functions that e2e_cleanup runs after it has ended the processes of E2E_PIDS.
+# Process groups that end whole with the test: a daemon that starts daemons of its own is
+# started with setsid, and its group listed here.
+E2E_GROUPS=()
+# Functions that e2e_cleanup runs after it has ended the processes of E2E_PIDS and E2E_GROUPS.
 E2E_CLEANUPS=()
 E2E_PID=
 E2E_EXIT_CODE=
@@ -75,6 +82,19 @@ e2e_cleanup() {
     wait "$pid" 2>/dev/null
   done
   E2E_PIDS=()
+  local group
+  for group in "${E2E_GROUPS[@]}"; do
+    kill -TERM -- "-$group" 2>/dev/null
+  done
+  for group in "${E2E_GROUPS[@]}"; do
+    local i
+    for ((i = 0; i < 50; i++)); do
+      kill -0 -- "-$group" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null
+  done
+  E2E_GROUPS=()
   local step
   for step in "${E2E_CLEANUPS[@]}"; do
     "$step"

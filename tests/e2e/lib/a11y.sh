@@ -16,8 +16,11 @@
 e2e_start_a11y_bus() {
   local launcher=/usr/libexec/at-spi-bus-launcher
   [[ -x "$launcher" ]] || e2e_fail "$launcher is missing (package at-spi2-core)"
-  "$launcher" --launch-immediately >"$E2E_TMP/at-spi-bus-launcher.log" 2>&1 &
+  # In a process group of its own, which ends whole with the test: the launcher's bus (a
+  # dbus-daemon of its own) would outlive a launcher ended alone.
+  setsid "$launcher" --launch-immediately >"$E2E_TMP/at-spi-bus-launcher.log" 2>&1 &
   E2E_PIDS+=($!)
+  E2E_GROUPS+=($!)
   e2e_wait_until 30 e2e_bus_has_name org.a11y.Bus || e2e_fail "the accessibility bus did not start"
   # What a screen reader does: org.a11y.Status.IsEnabled on org.a11y.Bus set to true.
   local property=(--session --dest org.a11y.Bus --object-path /org/a11y/bus

@@ -249,9 +249,9 @@ PY
 # (sway is a real one, and one that runs without a screen):
 #
 #   e2e_start_sway                # headless sway with Xwayland; exports WAYLAND_DISPLAY (the
-#                                 # socket's absolute path) and SWAYSOCK. As root it runs as
-#                                 # a user made for the test (sway refuses root), removed
-#                                 # again at exit
+#                                 # socket's absolute path) and SWAYSOCK. As root it runs
+#                                 # as the user nobody (sway refuses root), in a process
+#                                 # group that ends whole with the test
 #   e2e_start_xwayland            # exports DISPLAY of sway's Xwayland, open to this user: the
 #                                 # way of a program started in a GNOME or KDE Wayland session
 #   e2e_sway_window PID           # the compositor's view of the window of process PID:
@@ -271,43 +271,7 @@ E2E_AS_SWAY_USER=()
 e2e_sway_user_prefix() {
   E2E_AS_SWAY_USER=()
   [[ -n "$E2E_SWAY_USER" ]] &&
-    E2E_AS_SWAY_USER=(setpriv --reuid="$E2E_SWAY_USER" --regid="$E2E_SWAY_USER" --init-groups)
-}
-
-# The processes whose real user id is $1, from /proc (procps may be missing).
-e2e_pids_of() {
-  local dir key uid _
-  for dir in /proc/[0-9]*; do
-    while read -r key uid _; do
-      if [[ "$key" == Uid: ]]; then
-        [[ "$uid" == "$1" ]] && echo "${dir#/proc/}"
-        break
-      fi
-    done 2>/dev/null <"$dir/status"
-  done
-}
-
-# Ends what is left of the test user's processes (Xwayland ends a moment after sway), then
-# removes the user.
-e2e_remove_sway_user() {
-  [[ -n "$E2E_SWAY_USER" ]] || return 0
-  local uid pid i
-  if uid=$(id -u "$E2E_SWAY_USER" 2>/dev/null); then
-    for ((i = 0; i < 50; i++)); do
-      [[ -z "$(e2e_pids_of "$uid")" ]] && break
-      sleep 0.1
-    done
-    for pid in $(e2e_pids_of "$uid"); do
-      kill -KILL "$pid" 2>/dev/null
-    done
-    # Another test's useradd or userdel may hold the password file's lock for a moment.
-    for ((i = 0; i < 100; i++)); do
-      userdel "$E2E_SWAY_USER" 2>/dev/null && break
-      sleep 0.1
-    done
-    id -u "$E2E_SWAY_USER" >/dev/null 2>&1 && echo "could not remove the user $E2E_SWAY_USER" >&2
-  fi
-  E2E_SWAY_USER=
+    E2E_AS_SWAY_USER=(setpriv --reuid="$E2E_SWAY_USER" --regid="$(id -g "$E2E_SWAY_USER")" --clear-groups)
 }
 
 e2e_sway_answers() {
@@ -334,24 +298,19 @@ e2e_start_sway() {
   chmod 711 "$E2E_TMP"
   printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1024x768' >"$E2E_SWAY_DIR/config"
   if [[ "$(id -u)" -eq 0 ]]; then
-    # A user of this test's own, so that tests running side by side each remove theirs.
-    local name="tarvik-e2e-$$" i
-    E2E_CLEANUPS+=(e2e_remove_sway_user)
-    for ((i = 0; i < 100; i++)); do
-      useradd --system --user-group --no-create-home --home-dir /nonexistent \
-        --shell /usr/sbin/nologin "$name" 2>>"$E2E_TMP/useradd.log" && break
-      sleep 0.1
-    done
-    id -u "$name" >/dev/null 2>&1 || e2e_fail "cannot make the test user $name: $(tail -n 1 "$E2E_TMP/useradd.log")"
-    E2E_SWAY_USER=$name
-    chown -R "$name:" "$E2E_SWAY_DIR"
+    # Not as root: as the system's unprivileged user "nobody", which every Debian machine
+    # has, so that no user is made for the test. Tests side by side may each run a sway as
+    # nobody: each ends only its own sway's process group, Xwayland in it.
+    E2E_SWAY_USER=nobody
+    chown -R "$E2E_SWAY_USER:$(id -g "$E2E_SWAY_USER")" "$E2E_SWAY_DIR"
   fi
   # Nothing of the test's environment but what sway needs.
   e2e_sway_user_prefix
-  "${E2E_AS_SWAY_USER[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$E2E_SWAY_DIR" \
+  setsid "${E2E_AS_SWAY_USER[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$E2E_SWAY_DIR" \
     XDG_RUNTIME_DIR="$E2E_SWAY_DIR" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$E2E_SWAY_DIR/config" >"$E2E_TMP/sway.log" 2>&1 &
   E2E_PIDS+=($!)
+  E2E_GROUPS+=($!)
   e2e_wait_until 30 e2e_sway_sockets || e2e_fail "sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
   e2e_wait_until 30 e2e_sway_answers || e2e_fail "sway does not answer on $SWAYSOCK"
 }
