@@ -41,6 +41,9 @@ packages=(
   qt6-base-dev libxcb1-dev libglib2.0-dev libsystemd-dev
   # libwayland-client, through which the program rings a Wayland compositor's own bell
   libwayland-dev
+  # libcanberra's header, which types the calls of the sound theme's bell (the library
+  # itself is loaded at run time where installed)
+  libcanberra-dev
   # the window's font
   fonts-liberation2 fontconfig
 )

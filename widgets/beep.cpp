@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/beep.h"
 
-#include <dlfcn.h>
+#include <canberra.h>
 #include <pthread.h>
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,8 +15,9 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <utility>
+
+#include "base/runtime_library.h"
 
 #ifdef TARVIK_COMPOSITOR_BELL
 #include "widgets/beep_wayland.h"
@@ -31,28 +32,22 @@ std::function<void()>& BeepHandler() {
   return handler;
 }
 
-// The calls of libcanberra that the bell uses, found at run time: the program runs without
-// the library, silently, and start-up does not pay for loading it and its sound server's
-// client library. The property lists end with a null pointer.
+// The calls of libcanberra that the bell uses, typed after its header, found at run time:
+// the program runs without the library, silently, and start-up does not pay for loading it
+// and its sound server's client library. The property lists end with a null pointer.
 struct Canberra {
-  int (*context_create)(void** context);
-  int (*context_change_props)(void* context, ...);
-  int (*context_play)(void* context, std::uint32_t id, ...);
+  decltype(&ca_context_create) context_create;
+  decltype(&ca_context_change_props) context_change_props;
+  decltype(&ca_context_play) context_play;
 };
 
 std::optional<Canberra> LoadCanberra() {
-  void* const library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return std::nullopt;
+  static base::RuntimeLibrary library("libcanberra.so.0");
   Canberra calls{};
-  bool complete = true;
-  const auto bind = [&](auto& call, const char* name) {
-    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-    complete = complete && call != nullptr;
-  };
-  bind(calls.context_create, "ca_context_create");
-  bind(calls.context_change_props, "ca_context_change_props");
-  bind(calls.context_play, "ca_context_play");
-  if (!complete) return std::nullopt;
+  library.Bind(calls.context_create, "ca_context_create");
+  library.Bind(calls.context_change_props, "ca_context_change_props");
+  library.Bind(calls.context_play, "ca_context_play");
+  if (!library.Complete()) return std::nullopt;
   return calls;
 }
 
@@ -134,7 +129,7 @@ class SoundThemeBell {
   std::condition_variable rung_;
   State state_ = State::kIdle;
   int pending_ = 0;
-  void* context_ = nullptr;  // libcanberra's context, used on the bell's thread only
+  ca_context* context_ = nullptr;  // libcanberra's context, used on the bell's thread only
 };
 
 // Qt 6.5 and later give the Wayland connection (where Qt is built with Wayland support); the
