@@ -34,9 +34,10 @@ using ClipboardTextDone = std::function<void(bool answered, const QString& text)
 // the user-interface thread, from the event loop or (where it is at hand: the program's
 // own clipboard, a clipboard that offers no text, a platform other than X11 and Wayland)
 // before returning. `done` is not called once `context` is gone. Where Qt gives no Wayland
-// connection (Qt 6.4 built without its private headers) or the compositor lacks the
-// protocol, Qt reads the text itself, on the window's thread, for a second at most, and
-// an offer of text that brings nothing counts as an owner that did not answer.
+// connection (Qt 6.4 built without its private headers), or the compositor tells a new data
+// device nothing (mutter and KWin tell the selection only to the devices a program had
+// when it got the focus), Qt reads the text itself, on the window's thread, for a second
+// at most, and an offer of text that brings nothing counts as an owner that did not answer.
 void ReadClipboardText(QClipboard::Mode mode, QObject* context, ClipboardTextDone done,
                        std::chrono::milliseconds timeout = kClipboardTimeout);
 

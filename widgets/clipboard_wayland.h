@@ -15,7 +15,7 @@ namespace widgets {
 // What the compositor answers for a selection.
 struct WaylandSelectionText {
   enum class State {
-    kUnknown,  // not asked: no Wayland connection, or the compositor lacks what it takes
+    kUnknown,  // no Wayland connection, the protocol missing, or no answer
     kNoText,   // the selection is empty, or offers no text
     kPipe,     // its owner has been asked to write its text to `fd`
   };
@@ -30,7 +30,11 @@ wl_display* QtWaylandDisplay();
 
 // Asks the compositor for the clipboard's offer (or, where `primary`, the primary
 // selection's) and has its owner start writing the text: one roundtrip to the compositor,
-// none to the owner.
+// none to the owner. The question goes to a data device made for it and given back after
+// it, which leaves drags to Qt's own device; a compositor that tells such a device nothing
+// (mutter, KWin) leaves the answer unknown. A device that lived with the program would
+// hear the selection there too, but would take drags from Qt's device where the
+// compositor gives a drag to one device of a program only.
 WaylandSelectionText ReceiveWaylandSelection(wl_display* display, bool primary);
 
 }  // namespace widgets
