@@ -40,7 +40,9 @@ packages=(
   # sd-bus (libsystemd) for the check of the desktop's buses at start
   qt6-base-dev libxcb1-dev libglib2.0-dev libsystemd-dev
   # libwayland-client, through which the program rings a Wayland compositor's own bell
-  libwayland-dev
+  # and reads pastes natively on Wayland; Qt's private headers, through which Qt 6.4 gives
+  # its Wayland connection (Qt 6.5 and later give it without them)
+  libwayland-dev qt6-base-private-dev
   # libcanberra's header, which types the calls of the sound theme's bell (the library
   # itself is loaded at run time where installed)
   libcanberra-dev
@@ -77,9 +79,10 @@ else
     # kwriteconfig6 where the release has it, else 5's kwriteconfig5)
     dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
     'libkf6config-bin|libkf5config-bin'
-    # the AT-SPI bus and the screen readers' client library (pyatspi), for the tests; Qt's
-    # private headers, with which the widget tests switch accessibility on offscreen
-    at-spi2-core python3-pyatspi qt6-base-private-dev
+    # the AT-SPI bus and the screen readers' client library (pyatspi), for the tests (Qt's
+    # private headers, with which the widget tests switch accessibility on offscreen, are
+    # among the program's packages above)
+    at-spi2-core python3-pyatspi
     # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
     # platform, the tools that type into it and fill its clipboard, and xhost to let the
     # tests onto its X server

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Reading the clipboard's text without letting its owner hold the window. On X11 the text
-// comes from the program that owns the clipboard (or the primary selection), and Qt waits
-// for it with the whole window stopped, 5 s a request and longer after one that timed out.
-// Here the request goes out on an xcb connection of its own (x11/selection.h) and its
-// answer is awaited from the event loop; an owner that has not answered within about a
-// second has its paste dropped.
+// Reading the clipboard's text without letting its owner hold the window, and no more of
+// it than a box can take. The text comes from the program that owns the clipboard (or the
+// primary selection). On X11 Qt waits for it with the whole window stopped, 5 s a request
+// and longer after one that timed out; here the request goes out on an xcb connection of
+// the program's own, shared by every paste (x11/selection.h), and its answer is awaited
+// from the event loop. Natively on Wayland Qt reads the whole text through a pipe on the
+// window's thread; here the compositor is asked for the offer on Qt's connection and the
+// text read through a pipe of the program's own, on a thread of its own, up to the first
+// line break or a box's worth (clipboard_wayland.h). Either way an owner that has not
+// answered within about a second has its paste dropped.
 #pragma once
 
 #include <QClipboard>
@@ -22,15 +26,18 @@ namespace widgets {
 inline constexpr std::chrono::milliseconds kClipboardTimeout{1000};
 
 // What a request for the clipboard's text brings: false where its owner did not answer in
-// time; the text, empty where the clipboard holds none.
+// time, or answered with something that is no text; the text, empty where the clipboard
+// holds none.
 using ClipboardTextDone = std::function<void(bool answered, const QString& text)>;
 
 // Asks for the text of the clipboard or the primary selection and hands it to `done`, on
 // the user-interface thread, from the event loop or (where it is at hand: the program's
-// own clipboard, a platform other than X11) before returning. `done` is not called once
-// `context` is gone. Natively on Wayland Qt reads the text itself, on the window's
-// thread, for a second at most; an offer of text that brings nothing counts as an owner
-// that did not answer.
+// own clipboard, a clipboard that offers no text, a platform other than X11 and Wayland)
+// before returning. `done` is not called once `context` is gone. Where Qt gives no Wayland
+// connection (Qt 6.4 built without its private headers), or the compositor tells a new data
+// device nothing (mutter and KWin tell the selection only to the devices a program had
+// when it got the focus), Qt reads the text itself, on the window's thread, for a second
+// at most, and an offer of text that brings nothing counts as an owner that did not answer.
 void ReadClipboardText(QClipboard::Mode mode, QObject* context, ClipboardTextDone done,
                        std::chrono::milliseconds timeout = kClipboardTimeout);
 

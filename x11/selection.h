@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // X11 selections as the program reads them: the text of a selection (the clipboard, the
 // primary selection, a drop's XdndSelection) asked of its owner on an xcb connection of the
-// program's own and awaited from Qt's event loop, so that an owner that does not answer
-// never holds the window; whether a selection has an owner; and the time of the last drop,
-// which a request for a drop's text carries.
+// program's own, which every such request shares, and awaited from Qt's event loop, so that
+// an owner that does not answer never holds the window, and many requests waiting at once
+// take one of the X server's client slots; whether a selection has an owner; and the time
+// of the last drop, which a request for a drop's text carries.
 #pragma once
 
 #include <QString>
@@ -24,8 +25,9 @@ struct SelectionTarget {
   bool utf8;
 };
 
-// What a selection request brings: false where the owner did not answer in time; the text,
-// empty where the selection holds none.
+// What a selection request brings: false where the owner did not answer in time, or
+// answered with something that is no text (a list of atoms, say); the text, empty where
+// the selection holds none.
 using SelectionTextDone = std::function<void(bool answered, const QString& text)>;
 
 // A request for the text of `selection` ("CLIPBOARD", "PRIMARY", "XdndSelection") in the
@@ -40,9 +42,11 @@ struct SelectionQuery {
   std::chrono::milliseconds timeout{};
 };
 
-// Sends the request on a connection of its own and returns at once. `done` is called once,
+// Sends the request on the shared connection and returns at once. `done` is called once,
 // from the event loop (or at once where there is no X server to ask), unless `context` is
-// gone by then; an owner that has not answered within `timeout` counts as no answer.
+// gone by then; an owner that has not answered within `timeout` counts as no answer. The
+// text counts only in a form of text (UTF8_STRING, STRING, TEXT, C_STRING, text/plain, or
+// the form asked for) of 8-bit units.
 void ReadSelectionText(const SelectionQuery& query, QObject* context, SelectionTextDone done);
 
 // Whether `selection` has an owner, asked of the X server on Qt's connection, never of the

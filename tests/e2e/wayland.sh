@@ -12,9 +12,11 @@
 # WM_CLASS "TarvikProject" through Xwayland. Keys from the compositor's keyboard reach the
 # filtered entry, which admits digits and the point and refuses the rest; Save writes the
 # entry to the data file. Through Xwayland, a Wayland clipboard text with a line break
-# pastes cut at the break. Natively, a paste from a clipboard owner that is stopped holds
-# the window about a second at most, and nothing goes in. The headless seat has no
-# pointer: focus and presses go through the accessibility interface, as without a mouse.
+# pastes cut at the break. Natively, a paste from a clipboard owner that is stopped does
+# not hold the window, and nothing of it goes in; a clipboard text of 500 MB pastes the
+# box's 32767 characters within about a second, and the program's memory grows by little
+# more than that. The headless seat has no pointer: focus and presses go through the
+# accessibility interface, as without a mouse.
 source "$(dirname "$0")/lib.sh"
 
 mode=${1:-}
@@ -64,7 +66,8 @@ e2e_wait_until 15 reads "15.2" || e2e_fail "the entry reads '$(e2e_a11y text "$e
 
 if [[ "$mode" == native ]]; then
   # wl-copy owns the clipboard, then stops: Shift+Insert in the entry asks it for the text,
-  # and a key typed just after shows in the entry within about a second of the paste, alone.
+  # and a key typed just after shows in the entry at once, alone. Once the paste has been
+  # dropped, the owner goes on, and its text comes too late to go in.
   printf '%s' 77 | wl-copy --foreground >"$E2E_TMP/wl-copy.log" 2>&1 &
   owner=$!
   E2E_PIDS+=("$owner")
@@ -80,10 +83,12 @@ if [[ "$mode" == native ]]; then
   e2e_wait_until 15 reads "15.29" ||
     e2e_fail "after a paste from a stopped owner the entry reads '$(e2e_a11y text "$entry" text)', expected '15.29'"
   held=$((($(date +%s%N) - start) / 1000000 - 500))
-  echo "the paste from a stopped owner held the window ${held} ms"
+  echo "the key after a paste from a stopped owner came in ${held} ms"
   ((held <= 1800)) || e2e_fail "the paste from a stopped owner held the window ${held} ms"
-  # Less would mean that the stopped owner was never asked: the test would show nothing.
-  ((held >= 800)) || e2e_fail "the paste came back in ${held} ms: the stopped owner was not asked"
+  sleep 1.5
+  resume_owner
+  late() { [[ "$(e2e_a11y text "$entry" text)" != "15.29" ]]; }
+  ! e2e_wait_until 2 late || e2e_fail "the late text went in: the entry reads '$(e2e_a11y text "$entry" text)'"
 fi
 
 file="$E2E_WORK/PointCommaTest.TXT"
@@ -104,6 +109,32 @@ if [[ "$mode" == xwayland ]]; then
   pasted() { [[ "$(e2e_a11y text "User Value" text)" == "34" ]]; }
   e2e_wait_until 15 pasted ||
     e2e_fail "after the paste 'User Value' reads '$(e2e_a11y text "User Value" text)', expected '34'"
+fi
+
+if [[ "$mode" == native ]]; then
+  # 500 MB of digits on the clipboard, pasted with Shift+Insert after the saved entry: it
+  # fills up to its 32766 characters within about a second, and the program reads little
+  # more than that. (Without a keyboard of the compositor's between the keys, the focus
+  # stays where it is: the entry.)
+  head -c 500000000 /dev/zero | tr '\0' 7 | wl-copy --foreground >"$E2E_TMP/wl-copy-big.log" 2>&1 &
+  E2E_PIDS+=($!)
+  offers_big() { [[ "$(timeout 2 wl-paste --no-newline 2>/dev/null | head -c 3)" == 777 ]]; }
+  e2e_wait_until 60 offers_big || e2e_fail "wl-copy did not take the clipboard with the big text"
+  peak() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$E2E_PID/status"; }
+  before=$(peak)
+  full=$(printf '15.29%032761d' 0 | tr 0 7)
+  start=$(date +%s%N)
+  e2e_wtype -s 500 -M shift -k Insert -m shift
+  e2e_wait_until 30 reads "$full" ||
+    e2e_fail "after the paste of 500 MB the entry holds $(e2e_a11y text "$entry" text | wc -c) characters"
+  took=$((($(date +%s%N) - start) / 1000000 - 500))
+  grown=$((($(peak) - before) / 1024))
+  echo "the paste of 500 MB took ${took} ms; the program's peak memory grew by ${grown} MB"
+  # Each look at the entry through the accessibility interface takes a few hundred ms on
+  # a busy machine: the bound leaves room for them. Reading the whole text takes many
+  # seconds.
+  ((took <= 3000)) || e2e_fail "the paste of 500 MB took ${took} ms"
+  ((grown <= 32)) || e2e_fail "the paste of 500 MB made the program's peak memory grow by ${grown} MB"
 fi
 
 e2e_a11y press Exit || e2e_fail "pressing 'Exit' through its action"

@@ -2,15 +2,17 @@
 // Another program that drags a text onto a window over the X drag-and-drop protocol (Xdnd
 // version 5), as a file manager or a browser does, for the end-to-end tests:
 //
-//   tarvik_drag_source WINDOW X Y TEXT [silent]
+//   tarvik_drag_source WINDOW X Y TEXT [silent|atom]
 //
 // It enters WINDOW (an X window id), moves to X Y (the window's own coordinates), drops
 // there once the window has said it takes the drop, and then answers the window's requests
 // for the text as UTF8_STRING. Like Qt's own drag sources, it hands the text only to a
 // request that carries the drop's time. With "silent" it never answers at all, as a drag
-// source that hangs. It prints "status accepted=N" when the window answers the move,
-// "request target=NAME" for each request for the text, and "finished accepted=N" when the
-// window says it is done with the drop, then ends (1 when no answer came within 60 s).
+// source that hangs; with "atom" it answers every request with a list of atoms (type ATOM,
+// format 32) instead of the text, one whose bytes would read "7" if taken for one. It
+// prints "status accepted=N" when the window answers the move, "request target=NAME" for
+// each request for the text, and "finished accepted=N" when the window says it is done
+// with the drop, then ends (1 when no answer came within 60 s).
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -75,7 +77,7 @@ xcb_generic_event_t* NextEvent(std::chrono::steady_clock::time_point deadline) {
 
 int main(int argc, char** argv) {
   if (argc < 5 || argc > 6) {
-    std::fprintf(stderr, "usage: %s WINDOW X Y TEXT [silent]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s WINDOW X Y TEXT [silent|atom]\n", argv[0]);
     return 2;
   }
   const auto target = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
   const int y = std::atoi(argv[3]);
   const std::string text = argv[4];
   const bool silent = argc == 6 && std::strcmp(argv[5], "silent") == 0;
+  const bool atoms = argc == 6 && std::strcmp(argv[5], "atom") == 0;
 
   connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection) != 0) {
@@ -164,8 +167,14 @@ int main(int argc, char** argv) {
       notify.selection = request->selection;
       notify.target = request->target;
       notify.property = XCB_ATOM_NONE;
-      if (request->time == drop_time && request->target == utf8) {
-        const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
+      const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
+      if (atoms) {
+        // The atom numbered as the code of '7'.
+        const xcb_atom_t list[1] = {'7'};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM,
+                            32, 1, list);
+        notify.property = property;
+      } else if (request->time == drop_time && request->target == utf8) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, utf8, 8,
                             static_cast<uint32_t>(text.size()), text.data());
         notify.property = property;
