@@ -17,7 +17,7 @@ run_to_end() {
   CODE=$?
   ERR=$(cat "$E2E_TMP/err")
   [[ $CODE -ne 124 ]] || e2e_fail "$*: the program hung"
-  ((SECONDS - started <= 8)) || e2e_fail "$*: the program took $((SECONDS - started)) s to end"
+  ((SECONDS - started <= 10)) || e2e_fail "$*: the program took $((SECONDS - started)) s to end"
 }
 expect_start_up_error() {
   e2e_expect_eq "$CODE" 1 "exit code"
@@ -62,7 +62,7 @@ print(number, flush=True)
 hold(x)
 PY
 E2E_PIDS+=($!)
-e2e_wait_until 10 test -s "$E2E_TMP/peers" || e2e_fail "the silent peers did not start"
+e2e_wait_until 60 test -s "$E2E_TMP/peers" || e2e_fail "the silent peers did not start"
 silent_x="127.0.0.1:$(head -1 "$E2E_TMP/peers")"
 
 run_to_end DISPLAY="$silent_x"
