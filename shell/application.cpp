@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +20,7 @@
 #include <QWindow>
 
 #include "base/exceptions.h"
+#include "base/user_environment.h"
 #include "shell/help_window.h"
 #include "shell/window_room.h"
 #include "text/caption.h"
@@ -226,21 +226,14 @@ TApplication::TApplication(const char* program_name, const std::string& qpa_plat
   qInstallMessageHandler(QtDiagnosticsAsked() ? PrintQtMessages : DropQtMessages);
   impl_->program_name = program_name;
   impl_->argv[0] = impl_->program_name.data();
-  // Qt reads its platform from the environment only while it starts; programs
-  // that we start later get the environment as the user set it.
-  const char* const users = std::getenv("QT_QPA_PLATFORM");
-  const std::optional<std::string> saved = users ? std::optional<std::string>(users) : std::nullopt;
-  if (!qpa_platform.empty()) setenv("QT_QPA_PLATFORM", qpa_platform.c_str(), 1);
+  // Qt reads its platform from the environment only while it starts; then the user's
+  // value is back, and programs that we start get it in any case (base::UserEnvironment).
+  if (!qpa_platform.empty()) base::SetOwnEnv("QT_QPA_PLATFORM", qpa_platform);
   impl_->qapp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   // The main window's close watch (Run) ends the program, and nothing else: no window, help
   // included, needs to tell Qt that its closing does not.
   QApplication::setQuitOnLastWindowClosed(false);
-  if (!qpa_platform.empty()) {
-    if (saved)
-      setenv("QT_QPA_PLATFORM", saved->c_str(), 1);
-    else
-      unsetenv("QT_QPA_PLATFORM");
-  }
+  base::RestoreUserEnv("QT_QPA_PLATFORM");
   // QApplication set the whole C locale from the environment; our number code is
   // locale-free, but nothing else may read "1,5" either.
   std::setlocale(LC_NUMERIC, "C");

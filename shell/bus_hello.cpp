@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/posix.h"
+#include "base/user_environment.h"
 
 namespace shell {
 namespace {
@@ -329,8 +330,8 @@ std::optional<std::string> DefaultSessionBus() {
 }
 
 void PassOverAccessibilityBus() {
-  setenv("AT_SPI_BUS_ADDRESS", kNoBusAddress, 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
+  base::SetOwnEnv("AT_SPI_BUS_ADDRESS", kNoBusAddress);
+  base::SetOwnEnv("NO_AT_BRIDGE", "1");
 }
 
 // Weighs the AT-SPI bus at `address`, the environment's or the launcher's.
@@ -340,7 +341,7 @@ void WeighAccessibilityBus(const std::string& address, std::chrono::milliseconds
     PassOverAccessibilityBus();
   } else if (hello.address != address) {
     // The AT-SPI bridges read the variable before they ask the launcher.
-    setenv("AT_SPI_BUS_ADDRESS", hello.address.c_str(), 1);
+    base::SetOwnEnv("AT_SPI_BUS_ADDRESS", hello.address);
   }
 }
 
@@ -357,9 +358,9 @@ void PassOverSilentBuses(std::chrono::milliseconds timeout) {
   if (session_address) {
     const BusHelloResult hello = Hello(*session_address, timeout, &session);
     if (hello.answer != BusAnswer::kAnswers) {
-      setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
+      base::SetOwnEnv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress);
     } else if (hello.address != *session_address) {
-      setenv("DBUS_SESSION_BUS_ADDRESS", hello.address.c_str(), 1);
+      base::SetOwnEnv("DBUS_SESSION_BUS_ADDRESS", hello.address);
     }
   }
 

@@ -51,7 +51,9 @@ BusHelloResult HelloBus(const std::string& address, std::chrono::milliseconds ti
 // replaced by kNoBusAddress; an AT-SPI bus (or its launcher) that does not answer
 // is replaced by kNoBusAddress in AT_SPI_BUS_ADDRESS, and NO_AT_BRIDGE keeps the GTK
 // bridge away from it. An address whose first entries do not serve is narrowed to the
-// entry that does. Call it before any thread starts: it changes the environment.
+// entry that does. Call it before any thread starts: it changes the environment, for this
+// process alone: the programs that it starts get the user's values back
+// (base::UserEnvironment).
 void PassOverSilentBuses(std::chrono::milliseconds timeout);
 
 }  // namespace shell

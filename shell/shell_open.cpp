@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "base/posix.h"
 #include "base/strings.h"
+#include "base/user_environment.h"
 
 namespace shell {
 namespace {
@@ -36,6 +38,13 @@ void ShellOpen(const std::string& path) {
   const std::string program = FindOnPath("xdg-open");
   if (program.empty()) return;
   char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.c_str()), nullptr};
+  // The user's environment, not the one that the program made for its own libraries (a bus
+  // address that leads nowhere, say): the editor is the user's.
+  std::vector<std::string> environment = base::UserEnvironment();
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   // Two forks, so that the started program belongs to no one here and leaves no zombie;
   // between fork and exec only async-signal-safe calls.
@@ -52,7 +61,7 @@ void ShellOpen(const std::string& path) {
         dup2(null, STDERR_FILENO);
         if (null > STDERR_FILENO) close(null);
       }
-      execv(program.c_str(), argv);
+      execve(program.c_str(), argv, envp.data());
       _exit(127);
     }
     _exit(grandchild < 0 ? 1 : 0);

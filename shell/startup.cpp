@@ -7,19 +7,28 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QPluginLoader>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/peer_probe.h"
 #include "base/posix.h"
 #include "base/strings.h"
 #include "shell/application.h"
@@ -29,6 +38,8 @@ namespace shell {
 namespace {
 
 Q_LOGGING_CATEGORY(DisplayLog, "tarvik.display", QtInfoMsg)
+
+using Clock = std::chrono::steady_clock;
 
 std::string ExecutableName() {
   const auto path = base::ReadLinkAt(AT_FDCWD, "/proc/self/exe");
@@ -46,32 +57,60 @@ QStringList QtPluginFolders() {
 }
 
 bool QtHasPlugin(const QString& kind, const QStringList& file_patterns) {
-  QStringList folders = QtPluginFolders();
-  if (kind == QStringLiteral("platforms")) {
-    if (const auto path = base::NonEmptyEnv("QT_QPA_PLATFORM_PLUGIN_PATH"))
-      folders.prepend(QString::fromLocal8Bit(path->c_str()) + QStringLiteral("/.."));
-  }
-  for (const QString& folder : folders) {
+  for (const QString& folder : QtPluginFolders()) {
     if (!QDir(folder + u'/' + kind).entryList(file_patterns, QDir::Files).isEmpty()) return true;
   }
   return false;
 }
 
-// A Wayland compositor listens on its socket, and Qt has the plugin to talk to it;
-// without either Qt would abort instead of reporting.
-bool WaylandAnswers(const std::string& wayland_display) {
-  if (!QtHasPlugin(QStringLiteral("platforms"), {QStringLiteral("libqwayland*.so")})) return false;
+// The names of Qt's platform plugins, in lower case, as their metadata gives them: where Qt
+// looks for one (QT_QPA_PLATFORM_PLUGIN_PATH, "platforms" in the plugin folders and beside
+// the program), read without loading it.
+std::set<std::string> QtPlatformNames() {
+  QStringList folders;
+  if (const auto path = base::NonEmptyEnv("QT_QPA_PLATFORM_PLUGIN_PATH"))
+    folders << QString::fromLocal8Bit(path->c_str());
+  for (const QString& folder : QtPluginFolders()) folders << folder + QStringLiteral("/platforms");
+  if (const auto program = base::ReadLinkAt(AT_FDCWD, "/proc/self/exe"))
+    folders << QString::fromLocal8Bit(base::SplitPath(*program).folder.c_str()) +
+                   QStringLiteral("/platforms");
+  std::set<std::string> names;
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    for (const QString& file : dir.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+      const QJsonObject meta_data = QPluginLoader(dir.filePath(file)).metaData();
+      if (!meta_data.value(QStringLiteral("IID"))
+               .toString()
+               .contains(QStringLiteral("QPlatformIntegrationFactoryInterface")))
+        continue;
+      for (const QJsonValue key :
+           meta_data.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray())
+        names.insert(key.toString().toLower().toStdString());
+    }
+  }
+  return names;
+}
 
+// How the Wayland compositor of `wayland_display` (a socket's name in XDG_RUNTIME_DIR, or
+// its path) answers the connection and a first round trip (wl_display.sync), within the
+// deadline. libwayland-client and Qt would wait for it without a limit.
+DisplayAnswer WaylandAnswer(const std::string& wayland_display, Clock::time_point deadline) {
   std::string path = wayland_display;
   if (path.front() != '/') {
     const auto runtime_dir = base::NonEmptyEnv("XDG_RUNTIME_DIR");
-    if (!runtime_dir) return false;
+    if (!runtime_dir) return DisplayAnswer::kAbsent;
     path = *runtime_dir + "/" + path;
   }
   const auto address = base::UnixSocketAddress(path);
-  if (!address) return false;
-  const base::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return fd.valid() && connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+  if (!address) return DisplayAnswer::kAbsent;
+  // The request of the wire protocol, in the machine's byte order: object 1 (wl_display),
+  // opcode 0 (sync) with the message's size of 12 bytes in the upper half, the new callback's
+  // id 2. The compositor answers with the callback's "done".
+  const std::uint32_t sync[3] = {1, 12u << 16, 2};
+  char hello[sizeof sync];
+  std::memcpy(hello, sync, sizeof sync);
+  return base::AskPeer(reinterpret_cast<const sockaddr*>(&*address), sizeof *address,
+                       std::string_view(hello, sizeof hello), deadline);
 }
 
 // Qt 6.8's Adwaita title bar, or QGnomePlatform's, both of which Qt's Wayland platform
@@ -93,8 +132,16 @@ bool NamesGnome(const std::optional<std::string>& current_desktop) {
   return false;
 }
 
-// The platform's name without its options ("wayland" of "wayland:option").
-std::string_view PlatformName(std::string_view entry) { return entry.substr(0, entry.find(':')); }
+// The platform's name without its options ("wayland" of "wayland:option"), in lower case:
+// Qt matches the names of its plugins whatever their case.
+std::string PlatformName(std::string_view entry) {
+  std::string name(entry.substr(0, entry.find(':')));
+  // ASCII only, whatever the locale: the names are ASCII.
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
 
 bool IsWayland(std::string_view name) { return name.substr(0, 7) == "wayland"; }
 
@@ -124,84 +171,136 @@ std::string StartupErrorText(const std::exception& error) {
   return text;
 }
 
-DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const DisplayProbes& probes) {
+DisplayCandidates ListDisplayCandidates(const DisplayEnvironment& environment) {
   const auto& display = environment.display;
   const auto& wayland_display = environment.wayland_display;
-  const std::string no_display = "No display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  // Without WAYLAND_DISPLAY, libwayland-client tries "wayland-0".
+  const DisplayCandidate x11{"xcb", DisplayNeed::kX11, display};
+  const DisplayCandidate wayland{"wayland", DisplayNeed::kWayland, wayland_display.value_or("wayland-0")};
 
-  // The platforms to try, in order, and why they come in that order.
-  std::vector<std::string> candidates;
-  std::string reason;
+  DisplayCandidates result;
   if (environment.qt_qpa_platform) {
-    reason = "QT_QPA_PLATFORM";
-    std::string_view rest = *environment.qt_qpa_platform;
-    while (!rest.empty()) {
-      const std::size_t end = rest.find(';');
-      if (end != 0) candidates.emplace_back(rest.substr(0, end));
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
+    for (const std::string_view entry : base::SplitList(*environment.qt_qpa_platform, ';')) {
+      if (entry.empty()) continue;
+      const std::string name = PlatformName(entry);
+      DisplayCandidate candidate = name == "xcb" ? x11 : IsWayland(name) ? wayland : DisplayCandidate{};
+      candidate.platform = entry;
+      result.candidates.push_back(std::move(candidate));
     }
-  } else if (display && wayland_display && environment.session_type != "x11") {
-    if (NamesGnome(environment.current_desktop) && !probes.gnome_title_bar()) {
-      reason = "GNOME's Wayland session, where Qt has no GNOME title bar: through Xwayland";
-      candidates = {"xcb", "wayland"};
+    if (!result.candidates.empty()) {
+      result.user_list = true;
+      result.reason = "QT_QPA_PLATFORM";
+      return result;
+    }
+  }
+  if (display && wayland_display && environment.session_type != "x11") {
+    if (NamesGnome(environment.current_desktop) && !environment.gnome_title_bar) {
+      result.reason = "GNOME's Wayland session, where Qt has no GNOME title bar: through Xwayland";
+      result.candidates = {x11, wayland};
     } else {
-      reason = NamesGnome(environment.current_desktop)
-                   ? "GNOME's Wayland session, with Qt's Adwaita title bar: natively"
-                   : "a Wayland session: natively";
-      candidates = {"wayland", "xcb"};
+      result.reason = NamesGnome(environment.current_desktop)
+                          ? "GNOME's Wayland session, with Qt's Adwaita title bar: natively"
+                          : "a Wayland session: natively";
+      result.candidates = {wayland, x11};
     }
   } else if (display) {
-    reason = "DISPLAY";
-    candidates = {"xcb"};
-    if (wayland_display) candidates.emplace_back("wayland");
+    result.reason = "DISPLAY";
+    result.candidates = {x11};
+    if (wayland_display) result.candidates.push_back(wayland);
   } else if (wayland_display) {
-    reason = "WAYLAND_DISPLAY";
-    candidates = {"wayland"};
-  } else {
-    return {false, "", no_display, "", nullptr};
+    result.reason = "WAYLAND_DISPLAY";
+    result.candidates = {wayland};
   }
+  return result;
+}
 
-  // The first platform whose display answers; the first one's problem where none does.
+DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const DisplayProbes& probes) {
+  const std::string no_display = "No display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  const DisplayCandidates list = ListDisplayCandidates(environment);
+  if (list.candidates.empty()) return {false, "", no_display, "", nullptr};
+
+  // Each display is asked once, however many platforms need it.
+  std::map<std::pair<DisplayNeed, std::string>, DisplayAnswer> answers;
+  const auto ask = [&](const DisplayCandidate& candidate) {
+    const auto key = std::make_pair(candidate.need, *candidate.display);
+    const auto known = answers.find(key);
+    if (known != answers.end()) return known->second;
+    const DisplayAnswer answer = candidate.need == DisplayNeed::kX11 ? probes.x_server(*candidate.display)
+                                                                     : probes.wayland(*candidate.display);
+    answers.emplace(key, answer);
+    return answer;
+  };
+
+  std::vector<std::string> platforms;
+  // The first display that did not answer, and the first candidate's problem.
+  std::string silent;
   std::string problem;
   const auto note = [&problem](const std::string& text) {
     if (problem.empty()) problem = text;
   };
-  for (const std::string& candidate : candidates) {
-    const std::string_view name = PlatformName(candidate);
-    if (name == "xcb") {
-      if (!display) {
-        note(wayland_display ? "Cannot open display: DISPLAY is not set" : no_display);
-      } else if (probes.x_server_answers()) {
-        return {true, candidate, "", reason, nullptr};
-      } else {
-        note("Cannot open display " + *display);
-      }
-    } else if (IsWayland(name)) {
-      // Without WAYLAND_DISPLAY, libwayland-client tries "wayland-0".
-      const std::string socket = wayland_display.value_or("wayland-0");
-      if (probes.wayland_answers(socket)) return {true, candidate, "", reason, nullptr};
-      note(!display && !wayland_display ? no_display : "Cannot open Wayland display " + socket);
-    } else {
-      // A platform that needs no display (offscreen, minimal, vnc, ...) is Qt's to start.
-      return {true, candidate, "", reason, nullptr};
+  for (const DisplayCandidate& candidate : list.candidates) {
+    const std::string name = PlatformName(candidate.platform);
+    const bool no_display_set = !environment.display && !environment.wayland_display;
+    if (candidate.need == DisplayNeed::kX11 && !candidate.display) {
+      note(environment.wayland_display ? "Cannot open display: DISPLAY is not set" : no_display);
+      continue;
     }
+    if (!probes.qt_platform(name)) {
+      note("Qt has no platform plugin " + candidate.platform.substr(0, candidate.platform.find(':')));
+      continue;
+    }
+    if (candidate.need != DisplayNeed::kNothing) {
+      const DisplayAnswer answer = ask(candidate);
+      const bool x11 = candidate.need == DisplayNeed::kX11;
+      if (answer == DisplayAnswer::kSilent) {
+        if (silent.empty())
+          silent = (x11 ? "Display " : "Wayland display ") + *candidate.display + " does not answer";
+        continue;
+      }
+      if (answer == DisplayAnswer::kAbsent) {
+        note(x11              ? "Cannot open display " + *candidate.display
+             : no_display_set ? no_display
+                              : "Cannot open Wayland display " + *candidate.display);
+        continue;
+      }
+    }
+    platforms.push_back(candidate.platform);
+    if (!list.user_list) break;
   }
-  return {false, "", problem.empty() ? no_display : problem, "", nullptr};
+  if (platforms.empty()) return {false, "", !silent.empty() ? silent : problem, "", nullptr};
+  std::string platform = platforms.front();
+  for (std::size_t i = 1; i < platforms.size(); ++i) platform += ";" + platforms[i];
+  return {true, platform, "", list.reason, nullptr};
 }
 
 DisplayChoice ProbeDisplay() {
+  constexpr auto kAnswerTime = std::chrono::seconds(1);
   std::shared_ptr<void> x_connection;
-  const auto x_server_answers = [&x_connection] {
+  const auto x_server = [&x_connection, kAnswerTime](const std::string& display) {
+    base::UniqueFd probe;
+    const DisplayAnswer answer = x11::ProbeServer(display, Clock::now() + kAnswerTime, &probe);
+    if (answer != DisplayAnswer::kAnswers) return answer;
+    // The server answered: xcb's own connection, with the user's authorization, is made at
+    // once, while the probe's still keeps the server from resetting.
     x_connection = x11::Connect();
-    return x_connection != nullptr;
+    return x_connection != nullptr ? DisplayAnswer::kAnswers : DisplayAnswer::kAbsent;
   };
-  DisplayChoice choice =
-      ChooseDisplay({base::NonEmptyEnv("QT_QPA_PLATFORM"), base::NonEmptyEnv("DISPLAY"),
-                     base::NonEmptyEnv("WAYLAND_DISPLAY"), base::NonEmptyEnv("XDG_SESSION_TYPE"),
-                     base::NonEmptyEnv("XDG_CURRENT_DESKTOP")},
-                    {x_server_answers, WaylandAnswers, QtHasGnomeTitleBar});
-  if (PlatformName(choice.platform) == "xcb") choice.held = x_connection;
+  const auto wayland = [kAnswerTime](const std::string& socket) {
+    return WaylandAnswer(socket, Clock::now() + kAnswerTime);
+  };
+  std::optional<std::set<std::string>> qt_platforms;
+  const auto qt_platform = [&qt_platforms](const std::string& name) {
+    if (!qt_platforms) qt_platforms = QtPlatformNames();
+    return qt_platforms->count(name) > 0;
+  };
+  const DisplayEnvironment environment{
+      base::NonEmptyEnv("QT_QPA_PLATFORM"),     base::NonEmptyEnv("DISPLAY"),
+      base::NonEmptyEnv("WAYLAND_DISPLAY"),     base::NonEmptyEnv("XDG_SESSION_TYPE"),
+      base::NonEmptyEnv("XDG_CURRENT_DESKTOP"), QtHasGnomeTitleBar()};
+  DisplayChoice choice = ChooseDisplay(environment, {x_server, wayland, qt_platform});
+  for (const std::string_view entry : base::SplitList(choice.platform, ';')) {
+    if (PlatformName(entry) == "xcb") choice.held = x_connection;
+  }
   return choice;
 }
 

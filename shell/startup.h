@@ -17,8 +17,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/exceptions.h"
+#include "base/peer_probe.h"
 
 class QWidget;
 
@@ -40,8 +42,8 @@ std::string StartupErrorText(const std::exception& error);
 struct DisplayChoice {
   // Whether a display is there at all.
   bool usable = false;
-  // The Qt platform to start on, as QT_QPA_PLATFORM names one (options included); empty:
-  // leave the choice to Qt.
+  // The Qt platforms to start on, as QT_QPA_PLATFORM names them (options included, several
+  // separated by ";", which Qt tries in order); each of them answered.
   std::string platform;
   // Why there is none, when not usable.
   std::string problem;
@@ -59,25 +61,42 @@ struct DisplayEnvironment {
   std::optional<std::string> wayland_display;
   std::optional<std::string> session_type;     // XDG_SESSION_TYPE
   std::optional<std::string> current_desktop;  // XDG_CURRENT_DESKTOP
-};
-
-// The outcomes of reaching the displays and of looking at Qt's plugins.
-struct DisplayProbes {
-  // The X server of DISPLAY takes a connection.
-  std::function<bool()> x_server_answers;
-  // Qt has its Wayland platform and the compositor of this name (or socket path)
-  // takes a connection.
-  std::function<bool(const std::string&)> wayland_answers;
   // Qt's Wayland platform has a title bar in GNOME's own style (Qt 6.8's Adwaita
   // decoration plugin), which it takes by itself on GNOME.
-  std::function<bool()> gnome_title_bar;
+  bool gnome_title_bar = false;
 };
 
-// The rule behind ProbeDisplay.
+// What a Qt platform needs to start.
+enum class DisplayNeed {
+  kX11,      // the X server of DISPLAY (xcb)
+  kWayland,  // a Wayland compositor (wayland, wayland-egl, ...)
+  kNothing,  // no display (offscreen, minimal, vnc, ...): Qt's to start
+};
+
+// One platform that Qt may be handed, with the display it needs.
+struct DisplayCandidate {
+  std::string platform;  // as QT_QPA_PLATFORM names it, options included
+  DisplayNeed need = DisplayNeed::kNothing;
+  // DISPLAY for kX11 (nothing: unset), the compositor's socket name or path for kWayland.
+  std::optional<std::string> display;
+
+  bool operator==(const DisplayCandidate&) const = default;
+};
+
+// The platforms to try, in order, and why.
+struct DisplayCandidates {
+  std::vector<DisplayCandidate> candidates;
+  // QT_QPA_PLATFORM's list: Qt gets every one of them that answers, and tries them in
+  // order itself. Otherwise (the program's own choice) the first that answers alone.
+  bool user_list = false;
+  std::string reason;
+};
+
+// The rule behind ProbeDisplay, the platforms to try as the environment alone gives them.
 //
-// QT_QPA_PLATFORM, when set, is honoured as Qt honours it: a list separated by ";" is tried
-// in order, and the first of its platforms whose display answers is taken (a platform that
-// needs no display, such as offscreen, is taken as it stands).
+// QT_QPA_PLATFORM, when it names a platform, is honoured as Qt honours it: a list separated
+// by ";" whose empty entries name nothing, a platform's options after a ":". One that names
+// none (";;;") counts as unset, as an empty one does.
 //
 // Otherwise only DISPLAY gives X11 and only WAYLAND_DISPLAY gives Wayland. With both, in a
 // Wayland session (a session type other than x11), the program takes the path on which its
@@ -92,12 +111,36 @@ struct DisplayProbes {
 //    into the window's device pixel ratio: sharp and at the desktop's size.
 // Whether a compositor draws title bars can only be known once connected to it, so the
 // desktop's name decides; a desktop that is not GNOME goes natively, as Qt itself would.
-// The other platform stands in where the preferred one's display does not answer. A display
-// that does not answer at all is the start-up error, not Qt's abort.
+// The other platform stands in where the preferred one's display does not answer.
+DisplayCandidates ListDisplayCandidates(const DisplayEnvironment& environment);
+
+// How a display answered: base::PeerAnswer's three outcomes.
+using DisplayAnswer = base::PeerAnswer;
+
+// The outcomes of reaching the displays and of looking at Qt's plugins.
+struct DisplayProbes {
+  // How the X server of DISPLAY answers; kAnswers only where it took the program's own
+  // connection too.
+  std::function<DisplayAnswer(const std::string&)> x_server;
+  // How the Wayland compositor of this socket name (or path) answers.
+  std::function<DisplayAnswer(const std::string&)> wayland;
+  // Whether Qt has a platform plugin of this name (as QT_QPA_PLATFORM names it, without
+  // options, in lower case).
+  std::function<bool(const std::string&)> qt_platform;
+};
+
+// The candidates of ListDisplayCandidates that Qt has a plugin for and whose display
+// answers: QT_QPA_PLATFORM's list without the others (an unknown name or a display that
+// does not answer fails only itself), or the first of the program's own. A display is asked
+// once however many platforms need it. Where none is left, the problem names the first
+// display that did not answer (a display that does not answer at all is the start-up error,
+// not a hang), or else the first candidate's reason to fail.
 DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const DisplayProbes& probes);
 
-// ChooseDisplay on the process's environment: connects to the X server (and disconnects at
-// once), or to the Wayland compositor's socket when Qt has its Wayland plugin.
+// ChooseDisplay on the process's environment: asks the X server and the Wayland
+// compositor, each within about a second on a socket that does not block (the X server's
+// reply to a connection's set-up, the compositor's to a first round trip), and makes the
+// program's own connection to an X server that answered.
 DisplayChoice ProbeDisplay();
 
 // Tells Qt's diagnostics which platform was chosen and why (category

@@ -6,7 +6,12 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <memory>
+#include <string_view>
+
+#include "base/peer_probe.h"
+#include "base/posix.h"
 
 namespace x11 {
 
@@ -18,8 +23,21 @@ bool OnX11();
 // application object exists.
 xcb_connection_t* QtConnection();
 
+// How the X server that `display` names answers the set-up of a connection, within the
+// deadline, reached as xcb reaches it: ":0" (and "unix:0") by the abstract socket
+// "/tmp/.X11-unix/X0" and the socket file of that name, ":0" then by TCP to localhost:6000;
+// "host:0", "tcp/host:0", "inet6/[::1]:0" by TCP to port 6000 + 0; a socket's path ("/path"
+// or "unix:/path", a screen number after it) by that socket. The first of them that takes the
+// connection is asked. Any reply counts as an answer, a refusal of the authorization too: the
+// server is there and speaks. The probe's connection goes to `kept` once the server answered:
+// held until the program's own is made, it keeps an X server without other clients from
+// resetting itself in between.
+base::PeerAnswer ProbeServer(std::string_view display, std::chrono::steady_clock::time_point deadline,
+                             base::UniqueFd* kept = nullptr);
+
 // A connection of the program's own to the X server that DISPLAY names, closed when it goes;
-// nullptr when that server does not answer.
+// nullptr when that server refuses it. xcb waits for the server's reply without a limit: ask
+// ProbeServer first whether it answers.
 struct Disconnect {
   void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };

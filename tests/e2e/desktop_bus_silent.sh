@@ -4,7 +4,8 @@
 # daemon's socket: a session bus whose socket's queue of waiting connections is full, a
 # session bus over TCP that takes the connection and never answers, and the same for the
 # AT-SPI bus behind a session bus that answers. None holds the start: the window
-# shows within a few seconds, answers, and the program ends cleanly without a word.
+# shows within a few seconds, answers, and the program ends cleanly without a word; and
+# the editor that Open File starts gets the user's buses back.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is missing (package dbus)"
@@ -69,3 +70,25 @@ bus_pid=$(dbus-daemon --session --fork --nopidfile --print-pid --address="$sessi
 E2E_PIDS+=("$bus_pid")
 e2e_start_program LANG=en_US.UTF-8 DBUS_SESSION_BUS_ADDRESS="$session" AT_SPI_BUS_ADDRESS="$silent_tcp"
 expect_window_and_exit "silent accessibility bus over TCP"
+
+# The editor that Open File starts gets the user's environment, not the dead ends that the
+# program made for its own libraries: the buses and Qt's platform list as the user set them,
+# and no NO_AT_BRIDGE that the user did not set. A stand-in for xdg-open records it.
+cat >"$E2E_TMP/bin/xdg-open" <<EOF2
+#!/bin/sh
+env >"$E2E_TMP/xdg-open.env.part" && mv "$E2E_TMP/xdg-open.env.part" "$E2E_TMP/xdg-open.env"
+EOF2
+e2e_start_program -u NO_AT_BRIDGE LANG=en_US.UTF-8 DBUS_SESSION_BUS_ADDRESS="$silent_tcp" \
+  AT_SPI_BUS_ADDRESS="$silent_tcp" QT_QPA_PLATFORM="garbage;xcb"
+win=$(e2e_wait_main_window) || exit 1
+e2e_click_control "$win" "Open File"
+e2e_wait_until 15 test -e "$E2E_TMP/xdg-open.env" || e2e_fail "xdg-open was not started"
+for variable in DBUS_SESSION_BUS_ADDRESS="$silent_tcp" AT_SPI_BUS_ADDRESS="$silent_tcp" \
+  QT_QPA_PLATFORM="garbage;xcb"; do
+  grep -qxF "$variable" "$E2E_TMP/xdg-open.env" ||
+    e2e_fail "the editor did not get $variable: $(grep -E '^(DBUS_SESSION|AT_SPI|QT_QPA)' "$E2E_TMP/xdg-open.env")"
+done
+! grep -q '^NO_AT_BRIDGE=' "$E2E_TMP/xdg-open.env" || e2e_fail "the editor got NO_AT_BRIDGE, which the user did not set"
+e2e_click_control "$win" Exit
+e2e_wait_exit 15
+e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code (Open File)"

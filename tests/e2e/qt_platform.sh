@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The user's word on Qt, as in any Qt program:
 #  - QT_QPA_PLATFORM is honoured, also as a fallback list: "wayland;xcb" without a Wayland
-#    compositor opens the window on the X server; where no platform of the list has a display
-#    that answers, the program ends with its start-up error (code 1), not Qt's abort;
+#    compositor opens the window on the X server; a name that no Qt plugin has fails only
+#    itself ("garbage;xcb" opens on X), and a list that names nothing (";;;") counts as unset;
+#    where no platform of the list has a display that answers, the program ends with its
+#    start-up error (code 1) saying why, not Qt's abort;
 #  - Qt's own diagnostics are quiet by default, and reach standard error when asked for:
 #    QT_DEBUG_PLUGINS prints the loading of the platform plugin, QT_LOGGING_RULES the
 #    categories it switches on, QT_MESSAGE_PATTERN gives the lines its form.
@@ -45,3 +47,20 @@ grep -qx 'tarvik-test|info|tarvik.display|Platform xcb, chosen by DISPLAY' "$E2E
   "$TARVIK_EXE" >"$E2E_TMP/out" 2>"$E2E_TMP/err")
 e2e_expect_eq "$?" 1 "exit code without any display of the list"
 e2e_expect_eq "$(tail -n 1 "$E2E_TMP/err")" "Cannot open Wayland display tarvik-no-compositor." "the start-up error"
+
+# An unknown name fails only itself; a list that names nothing counts as unset.
+run_on_x QT_QPA_PLATFORM="garbage;xcb"
+e2e_expect_silent
+run_on_x QT_QPA_PLATFORM=";;;"
+e2e_expect_silent
+
+# What the start-up error says is true.
+start_up_error() {
+  (cd "$E2E_WORK" && timeout 60 env "$@" "$TARVIK_EXE" >"$E2E_TMP/out" 2>"$E2E_TMP/err")
+  e2e_expect_eq "$?" 1 "exit code with $*"
+  tail -n 1 "$E2E_TMP/err"
+}
+e2e_expect_eq "$(start_up_error QT_QPA_PLATFORM=garbage)" "Qt has no platform plugin garbage." \
+  "the start-up error of an unknown platform"
+e2e_expect_eq "$(start_up_error -u DISPLAY QT_QPA_PLATFORM=";;;")" \
+  "No display: neither DISPLAY nor WAYLAND_DISPLAY is set." "the start-up error of an empty list without a display"

@@ -9,8 +9,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <regex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "shell/application.h"
@@ -125,152 +129,103 @@ TEST(StartUp, HelpQuitClosesTheHelpWindow) {
   EXPECT_FALSE(Application->Help()->isVisible());
 }
 
-TEST(Display, ChoiceFollowsTheEnvironment) {
-  using Opt = std::optional<std::string>;
-  const std::string none = "No display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+namespace {
+
+using Opt = std::optional<std::string>;
+
+// A candidate as "platform" or "platform@display" ("xcb@-": DISPLAY unset).
+std::string Describe(const shell::DisplayCandidate& candidate) {
+  if (candidate.need == shell::DisplayNeed::kNothing) return candidate.platform;
+  return candidate.platform + "@" + candidate.display.value_or("-");
+}
+
+}  // namespace
+
+TEST(Display, CandidatesFollowTheEnvironment) {
   struct Case {
     const char* name;
     Opt qpa, display, wayland, session, desktop;
-    bool x_answers, wayland_answers, gnome_title_bar;
-    std::string platform;  // empty: not usable
-    std::string problem;
+    bool gnome_title_bar;
+    std::vector<std::string> candidates;
+    bool user_list;
   };
   const Case cases[] = {
-      // QT_QPA_PLATFORM is honoured, a list tried in order, options kept.
-      {"display-less platform", "offscreen", ":5", {}, {}, {}, false, false, false, "offscreen", ""},
-      {"display-less platform with options",
+      // QT_QPA_PLATFORM as Qt reads it: a list in order, options kept, empty entries naming nothing.
+      {"display-less platform", "offscreen", ":5", {}, {}, {}, false, {"offscreen"}, true},
+      {"options",
        "offscreen:fontengine=freetype",
        {},
        {},
        {},
        {},
        false,
-       false,
-       false,
-       "offscreen:fontengine=freetype",
-       ""},
-      {"wayland asked, X present", "wayland", ":5", "wayland-0", {}, {}, true, true, false, "wayland", ""},
-      {"xcb asked on KDE's Wayland session", "xcb", ":5", "wayland-0", "wayland", "KDE", true, true, false,
-       "xcb", ""},
-      {"list: the first that answers",
-       "wayland;xcb",
-       ":5",
-       "wayland-0",
-       {},
-       {},
-       true,
-       false,
-       false,
-       "xcb",
-       ""},
-      {"list: the first wins",
-       "wayland:option;xcb",
-       ":5",
-       "wayland-0",
-       {},
-       {},
-       true,
-       true,
-       false,
-       "wayland:option",
-       ""},
-      {"list: none answers, the first's problem",
-       "wayland;xcb",
+       {"offscreen:fontengine=freetype"},
+       true},
+      {"list",
+       "wayland-egl:opt;xcb",
        ":5",
        "wayland-1",
        {},
        {},
        false,
-       false,
-       false,
-       "",
-       "Cannot open Wayland display wayland-1"},
-      {"wayland asked without WAYLAND_DISPLAY tries wayland-0",
+       {"wayland-egl:opt@wayland-1", "xcb@:5"},
+       true},
+      {"unknown name stays in the list", "garbage;xcb", ":5", {}, {}, {}, false, {"garbage", "xcb@:5"}, true},
+      {"names in any case", "XCB;Wayland", ":5", "w", {}, {}, false, {"XCB@:5", "Wayland@w"}, true},
+      {"empty entries", ";xcb;;", ":5", {}, {}, {}, false, {"xcb@:5"}, true},
+      {"a list that names nothing counts as unset", ";;;", ":5", {}, {}, {}, false, {"xcb@:5"}, false},
+      {"wayland without WAYLAND_DISPLAY: wayland-0",
        "wayland",
        ":5",
        {},
        {},
        {},
-       true,
-       true,
        false,
-       "wayland",
-       ""},
-      {"xcb asked, no DISPLAY",
-       "xcb",
-       {},
-       "wayland-0",
-       {},
-       {},
-       true,
-       true,
-       false,
-       "",
-       "Cannot open display: DISPLAY is not set"},
-      {"xcb asked, no display at all", "xcb", {}, {}, {}, {}, true, true, false, "", none},
-      {"xcb asked, X silent",
+       {"wayland@wayland-0"},
+       true},
+      {"xcb without DISPLAY", "xcb", {}, "wayland-0", {}, {}, false, {"xcb@-"}, true},
+      {"xcb asked on KDE's Wayland session",
        "xcb",
        ":5",
        "wayland-0",
-       {},
-       {},
+       "wayland",
+       "KDE",
        false,
-       true,
-       false,
-       "",
-       "Cannot open display :5"},
-      // One display.
-      {"X11 alone", {}, ":5", {}, {}, {}, true, false, false, "xcb", ""},
-      {"X server silent", {}, ":5", {}, {}, {}, false, true, false, "", "Cannot open display :5"},
-      {"Wayland alone", {}, {}, "wayland-0", {}, "GNOME", false, true, false, "wayland", ""},
-      {"Wayland silent",
-       {},
-       {},
-       "wayland-0",
-       {},
-       {},
-       true,
-       false,
-       false,
-       "",
-       "Cannot open Wayland display wayland-0"},
-      {"nothing set", {}, {}, {}, {}, {}, true, true, false, "", none},
-      // A Wayland session with Xwayland: natively where the desktop's title bar comes along.
-      {"KDE", {}, ":5", "wayland-0", "wayland", "KDE", true, true, false, "wayland", ""},
-      {"sway", {}, ":5", "wayland-0", "wayland", "sway", true, true, false, "wayland", ""},
+       {"xcb@:5"},
+       true},
+      // The program's own choice.
+      {"nothing set", {}, {}, {}, {}, {}, false, {}, false},
+      {"nothing set but an empty list", ";", {}, {}, {}, {}, false, {}, false},
+      {"X11 alone", {}, ":5", {}, {}, {}, false, {"xcb@:5"}, false},
+      {"Wayland alone", {}, {}, "wayland-0", {}, "GNOME", false, {"wayland@wayland-0"}, false},
+      {"KDE", {}, ":5", "wayland-0", "wayland", "KDE", false, {"wayland@wayland-0", "xcb@:5"}, false},
       {"session type unset (sway from a console)",
        {},
        ":5",
-       "wayland-0",
+       "/run/w",
        {},
        {},
-       true,
-       true,
        false,
-       "wayland",
-       ""},
+       {"wayland@/run/w", "xcb@:5"},
+       false},
       {"GNOME without Qt's Adwaita title bar",
        {},
        ":5",
        "wayland-0",
        "wayland",
        "GNOME",
-       true,
-       true,
        false,
-       "xcb",
-       ""},
+       {"xcb@:5", "wayland@wayland-0"},
+       false},
       {"GNOME as one of several names",
        {},
        ":5",
        "wayland-0",
        "wayland",
        "ubuntu:gnome",
-       true,
-       true,
        false,
-       "xcb",
-       ""},
+       {"xcb@:5", "wayland@wayland-0"},
+       false},
       {"GNOME with Qt's Adwaita title bar",
        {},
        ":5",
@@ -278,64 +233,173 @@ TEST(Display, ChoiceFollowsTheEnvironment) {
        "wayland",
        "GNOME",
        true,
-       true,
-       true,
-       "wayland",
-       ""},
+       {"wayland@wayland-0", "xcb@:5"},
+       false},
       {"a name that merely contains GNOME",
        {},
        ":5",
        "wayland-0",
        "wayland",
        "GNOME-Flashback-X",
-       true,
-       true,
        false,
-       "wayland",
-       ""},
-      {"GNOME, Xwayland silent",
+       {"wayland@wayland-0", "xcb@:5"},
+       false},
+      {"an X11 session stays on X11",
        {},
        ":5",
        "wayland-0",
-       "wayland",
-       "GNOME",
-       false,
-       true,
-       false,
-       "wayland",
-       ""},
-      {"KDE, Wayland silent", {}, ":5", "wayland-0", "wayland", "KDE", true, false, false, "xcb", ""},
-      {"neither answers",
-       {},
-       ":5",
-       "wayland-0",
-       "wayland",
+       "x11",
        "KDE",
        false,
-       false,
-       false,
-       "",
-       "Cannot open Wayland display wayland-0"},
-      // An X11 session with a Wayland compositor in it stays on X11.
-      {"X11 session", {}, ":5", "wayland-0", "x11", "KDE", true, true, false, "xcb", ""},
-      {"X11 session, X silent", {}, ":5", "wayland-0", "x11", {}, false, true, false, "wayland", ""},
+       {"xcb@:5", "wayland@wayland-0"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int x_calls = 0;
-    const auto choice = shell::ChooseDisplay({c.qpa, c.display, c.wayland, c.session, c.desktop},
-                                             {[&] {
-                                                ++x_calls;
-                                                return c.x_answers;
+    const auto list =
+        shell::ListDisplayCandidates({c.qpa, c.display, c.wayland, c.session, c.desktop, c.gnome_title_bar});
+    std::vector<std::string> described;
+    for (const auto& candidate : list.candidates) described.push_back(Describe(candidate));
+    EXPECT_EQ(described, c.candidates);
+    EXPECT_EQ(list.user_list, c.user_list);
+  }
+}
+
+TEST(Display, ChoiceTakesWhatAnswers) {
+  using A = shell::DisplayAnswer;
+  const std::string none = "No display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  struct Case {
+    const char* name;
+    Opt qpa, display, wayland, session;
+    A x, w;
+    std::string platform;  // empty: not usable
+    std::string problem;
+  };
+  const A ok = A::kAnswers, silent = A::kSilent, gone = A::kAbsent;
+  const Case cases[] = {
+      {"X11 alone", {}, ":5", {}, {}, ok, gone, "xcb", ""},
+      {"X server silent", {}, ":5", {}, {}, silent, ok, "", "Display :5 does not answer"},
+      {"X server gone", {}, ":5", {}, {}, gone, ok, "", "Cannot open display :5"},
+      {"Wayland silent",
+       {},
+       {},
+       "wayland-0",
+       {},
+       ok,
+       silent,
+       "",
+       "Wayland display wayland-0 does not answer"},
+      {"Wayland gone", {}, {}, "wayland-0", {}, ok, gone, "", "Cannot open Wayland display wayland-0"},
+      {"session: Wayland silent beside X", {}, ":5", "wayland-0", "wayland", ok, silent, "xcb", ""},
+      {"session: X silent beside Wayland", {}, ":5", "wayland-0", "x11", silent, ok, "wayland", ""},
+      {"session: the silent one is named",
+       {},
+       ":5",
+       "wayland-0",
+       "wayland",
+       silent,
+       gone,
+       "",
+       "Display :5 does not answer"},
+      {"session: the first silent one",
+       {},
+       ":5",
+       "wayland-0",
+       "wayland",
+       silent,
+       silent,
+       "",
+       "Wayland display wayland-0 does not answer"},
+      {"session: neither there",
+       {},
+       ":5",
+       "wayland-0",
+       "wayland",
+       gone,
+       gone,
+       "",
+       "Cannot open Wayland display wayland-0"},
+      // QT_QPA_PLATFORM: the whole list goes to Qt, without what did not answer.
+      {"list: both answer", "wayland;xcb", ":5", "wayland-0", {}, ok, ok, "wayland;xcb", ""},
+      {"list: a silent compositor", "wayland;xcb", ":5", "wayland-0", {}, ok, silent, "xcb", ""},
+      {"list: a silent X server", "xcb;offscreen", ":5", {}, {}, silent, ok, "offscreen", ""},
+      {"list: none answers",
+       "wayland;xcb",
+       ":5",
+       "wayland-1",
+       {},
+       gone,
+       gone,
+       "",
+       "Cannot open Wayland display wayland-1"},
+      {"list: an unknown name fails only itself", "garbage;xcb", ":5", {}, {}, ok, ok, "xcb", ""},
+      {"list: an unknown name alone",
+       "garbage",
+       ":5",
+       {},
+       {},
+       ok,
+       ok,
+       "",
+       "Qt has no platform plugin garbage"},
+      {"list: options kept",
+       "wayland:option;xcb;minimal",
+       ":5",
+       "wayland-0",
+       {},
+       ok,
+       ok,
+       "wayland:option;xcb;minimal",
+       ""},
+      {"a list naming nothing, X there", ";;;", ":5", {}, {}, ok, ok, "xcb", ""},
+      {"a list naming nothing, X silent", ";;;", ":5", {}, {}, silent, ok, "", "Display :5 does not answer"},
+      {"a list naming nothing, nothing set", ";;;", {}, {}, {}, ok, ok, "", none},
+      {"xcb asked, no DISPLAY",
+       "xcb",
+       {},
+       "wayland-0",
+       {},
+       ok,
+       ok,
+       "",
+       "Cannot open display: DISPLAY is not set"},
+      {"xcb asked, no display at all", "xcb", {}, {}, {}, ok, ok, "", none},
+      {"wayland asked, nothing set, wayland-0 gone", "wayland", {}, {}, {}, ok, gone, "", none},
+      {"nothing set", {}, {}, {}, {}, ok, ok, "", none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, int> asked;
+    const auto choice = shell::ChooseDisplay({c.qpa, c.display, c.wayland, c.session, {}, false},
+                                             {[&](const std::string& display) {
+                                                ++asked["x " + display];
+                                                return c.x;
                                               },
-                                              [&](const std::string& name) {
-                                                EXPECT_EQ(name, c.wayland.value_or("wayland-0"));
-                                                return c.wayland_answers;
+                                              [&](const std::string& socket) {
+                                                ++asked["wayland " + socket];
+                                                return c.w;
                                               },
-                                              [&] { return c.gnome_title_bar; }});
+                                              [](const std::string& name) { return name != "garbage"; }});
     EXPECT_EQ(choice.usable, !c.platform.empty());
     EXPECT_EQ(choice.platform, c.platform);
     EXPECT_EQ(choice.problem, c.problem);
-    EXPECT_LE(x_calls, c.display ? 1 : 0);
+    for (const auto& [display, times] : asked) EXPECT_EQ(times, 1) << display;
   }
+}
+
+TEST(Display, EachDisplayIsAskedOnceAndAPlatformWithoutPluginNotAtAll) {
+  std::vector<std::string> asked;
+  const auto choice =
+      shell::ChooseDisplay({"wayland;xcb;wayland-egl;xcb:opt", ":5", "wayland-0", {}, {}, false},
+                           {[&](const std::string& display) {
+                              asked.push_back("x " + display);
+                              return shell::DisplayAnswer::kSilent;
+                            },
+                            [&](const std::string& socket) {
+                              asked.push_back("wayland " + socket);
+                              return shell::DisplayAnswer::kAnswers;
+                            },
+                            [](const std::string& name) { return name != "wayland"; }});
+  EXPECT_EQ(choice.platform, "wayland-egl");
+  EXPECT_EQ(asked, (std::vector<std::string>{"x :5", "wayland wayland-0"}));
 }
