@@ -3,8 +3,10 @@
 # Runs every benchmark of bench/ on a build of its own (build-bench/, RelWithDebInfo like
 # the program) and writes the measured table, with the ratios of the same run, into
 # docs/performance.md between its "bench:begin" and "bench:end" markers. Run it by hand on a
-# quiet machine; CI only builds the benchmarks. Takes about five minutes and 1 GiB of
-# temporary disk space.
+# quiet machine; CI only builds the benchmarks. Takes about ten minutes and 1 GiB of
+# temporary disk space. The start-up run in a session with Qt's GTK 3 platform theme uses
+# the installed plugin, or one unpacked into the temporary folder from the package that
+# `apt-get download` fetches (nothing is installed; see docs/performance.md).
 #
 #   scripts/bench.sh            # all of it
 #   BENCH_STARTUP_RUNS=10 BENCH_FILE_MIB=256 scripts/bench.sh     # a quicker, rougher run
