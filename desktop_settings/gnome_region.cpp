@@ -50,7 +50,7 @@ std::optional<std::string> GnomeRegion() {
   return region;
 }
 
-GnomeRegionWatch::GnomeRegionWatch(std::function<void()> on_change) {
+GnomeRegionWatch::GnomeRegionWatch(const std::function<void()>& on_change) {
   AwaitGnomeReadAhead();
   const std::optional<std::string> seen = SeenRegion();
   watch_ = std::make_unique<GSettingsWatch>(RegionSettings(), kGnomeKey, on_change);

@@ -27,7 +27,7 @@ std::optional<std::string> GnomeRegion();
 // schema is not installed. Create and destroy it on the user-interface thread.
 class GnomeRegionWatch {
  public:
-  explicit GnomeRegionWatch(std::function<void()> on_change);
+  explicit GnomeRegionWatch(const std::function<void()>& on_change);
   ~GnomeRegionWatch();
 
   GnomeRegionWatch(const GnomeRegionWatch&) = delete;
