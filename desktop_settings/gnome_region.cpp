@@ -2,7 +2,6 @@
 #include "desktop_settings/gnome_region.h"
 
 #include <mutex>
-#include <utility>
 
 #include "desktop_settings/gio_calls.h"
 #include "desktop_settings/gnome_read_ahead.h"
