@@ -7,6 +7,7 @@
 
 #include "desktop_settings/desktop_colours.h"
 #include "desktop_settings/glib_log.h"
+#include "desktop_settings/gnome_read_ahead.h"
 #include "desktop_settings/settings_watch.h"
 #include "settings/dec_symbol.h"
 #include "shell/application.h"
@@ -31,6 +32,10 @@ int main() {
   // A desktop bus that does not answer would hold Qt's start for as long as it
   // stays so: it counts as no bus, found out before anything of Qt asks for it.
   shell::PassOverSilentBuses(std::chrono::seconds(1));
+  // On GNOME, its colours and formats are read on a thread of their own while Qt connects to
+  // the display (GIO, dconf and a bus connection of their own: tens of milliseconds); the
+  // first palette waits for it. Only after the buses are weighed: a silent one would hold it.
+  const desktop_settings::GnomeReadAhead gnome_read_ahead;
 
   // The platform: the user's QT_QPA_PLATFORM, or the path on which the window is sharp and
   // wears the desktop's title bar (ChooseDisplay). Without a display Qt would

@@ -8,12 +8,14 @@
 // turns in one run. Launches each program RUNS times, the programs taking turns, and times each launch
 // from just before fork to the MapNotify of its top-level window whose title (_NET_WM_NAME, else WM_NAME)
 // is TITLE: on a server without compositing the window's first paint follows the map in the same turn of
-// its event loop. The program is then left running for a further 300 ms to finish painting, ended with
-// SIGTERM, and its peak resident memory and the processor time it used (user and system; the idle 300 ms
-// cost next to nothing) taken from wait4. The processor time moves less with the machine's load than the
-// time to the window does. The first launch of each program warms the caches and is not counted. Prints
-// one line per program: median and minimum time in ms, median processor time in ms and median peak
-// memory in KiB, then the word "program" and PROGRAM as given.
+// its event loop. The program is then left running for a further 300 ms to finish painting; its
+// proportional set size (PSS: each page shared with other processes counted by its share) and resident
+// pages are read from /proc/PID/smaps_rollup while the window stands; it is ended with SIGTERM, and its
+// peak resident memory and the processor time it used (user and system; the idle 300 ms cost next to
+// nothing) taken from wait4. The processor time moves less with the machine's load than the time to the
+// window does. The first launch of each program warms the caches and is not counted. Prints one line per
+// program: median and minimum time in ms, median processor time in ms, median peak resident memory,
+// median PSS and median resident memory in KiB, then the word "program" and PROGRAM as given.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,7 +59,25 @@ struct Result {
   double ms;
   long peak_kib;
   double cpu_ms;
+  long pss_kib;
+  long rss_kib;
 };
+
+// The "Pss:" and "Rss:" lines of /proc/PID/smaps_rollup, in KiB; -1 where missing.
+void ReadRollup(pid_t pid, long& pss_kib, long& rss_kib) {
+  pss_kib = rss_kib = -1;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string key;
+  long value = 0;
+  std::string unit;
+  while (in >> key) {
+    if (key == "Pss:" || key == "Rss:") {
+      if (!(in >> value >> unit)) break;
+      (key == "Pss:" ? pss_kib : rss_kib) = value;
+    }
+    in.ignore(1 << 20, '\n');
+  }
+}
 
 class Watcher {
  public:
@@ -155,6 +176,9 @@ bool Launch(Watcher& watcher, const std::string& title, const Command& command, 
   const bool mapped = watcher.WaitMapped(title);
   const auto stop = Clock::now();
   usleep(300'000);
+  long pss_kib = -1;
+  long rss_kib = -1;
+  ReadRollup(pid, pss_kib, rss_kib);
   kill(pid, SIGTERM);
   int status = 0;
   rusage usage{};
@@ -163,7 +187,7 @@ bool Launch(Watcher& watcher, const std::string& title, const Command& command, 
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
   };
   result = {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss,
-            ms(usage.ru_utime) + ms(usage.ru_stime)};
+            ms(usage.ru_utime) + ms(usage.ru_stime), pss_kib, rss_kib};
   return mapped;
 }
 
@@ -186,6 +210,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> times(static_cast<std::size_t>(programs));
   std::vector<std::vector<double>> peaks(static_cast<std::size_t>(programs));
   std::vector<std::vector<double>> cpu(static_cast<std::size_t>(programs));
+  std::vector<std::vector<double>> pss(static_cast<std::size_t>(programs));
+  std::vector<std::vector<double>> rss(static_cast<std::size_t>(programs));
   std::vector<Command> commands;
   for (int p = 0; p < programs; ++p) commands.push_back(ParseCommand(argv[3 + 2 * p]));
   for (int run = 0; run <= runs; ++run) {
@@ -199,13 +225,18 @@ int main(int argc, char** argv) {
       times[static_cast<std::size_t>(p)].push_back(r.ms);
       peaks[static_cast<std::size_t>(p)].push_back(static_cast<double>(r.peak_kib));
       cpu[static_cast<std::size_t>(p)].push_back(r.cpu_ms);
+      pss[static_cast<std::size_t>(p)].push_back(static_cast<double>(r.pss_kib));
+      rss[static_cast<std::size_t>(p)].push_back(static_cast<double>(r.rss_kib));
     }
   }
   for (int p = 0; p < programs; ++p) {
-    const auto& t = times[static_cast<std::size_t>(p)];
-    std::printf("median_ms %.1f min_ms %.1f median_cpu_ms %.1f median_peak_kib %.0f program %s\n", Median(t),
-                *std::min_element(t.begin(), t.end()), Median(cpu[static_cast<std::size_t>(p)]),
-                Median(peaks[static_cast<std::size_t>(p)]), argv[3 + 2 * p]);
+    const auto i = static_cast<std::size_t>(p);
+    const auto& t = times[i];
+    std::printf(
+        "median_ms %.1f min_ms %.1f median_cpu_ms %.1f median_peak_kib %.0f median_pss_kib %.0f "
+        "median_rss_kib %.0f program %s\n",
+        Median(t), *std::min_element(t.begin(), t.end()), Median(cpu[i]), Median(peaks[i]), Median(pss[i]),
+        Median(rss[i]), argv[3 + 2 * p]);
   }
   return 0;
 }

@@ -20,9 +20,12 @@ struct GnomeColourSetting {
 };
 
 // Both keys, read afresh. Never aborts: each schema is looked up before GIO is asked for it.
+// Waits for the read-ahead (gnome_read_ahead.h) if one runs.
 GnomeColourSetting ReadGnomeColours();
 
-// Runs `on_change` whenever either key changes, for as long as it lives; the change arrives
+// Runs `on_change` whenever either key changes, for as long as it lives, and once at once when
+// they hold other values than at their last read (ReadGnomeColours): a change between the
+// read for the first palette and the watch is not lost. The change arrives
 // through GLib's default main context, which Qt's event loop runs on the
 // user-interface thread. Create and destroy it on that thread.
 class GnomeColourWatch {

@@ -15,16 +15,19 @@ namespace desktop_settings {
 class GSettingsWatch;
 
 // GNOME's setting: the "region" key, empty or unreadable as nothing. Never aborts: the
-// schema is looked up before GIO is asked for it.
+// schema is looked up before GIO is asked for it. Waits for the read-ahead (gnome_read_ahead.h)
+// if one runs.
 std::optional<std::string> GnomeRegion();
 
-// Runs `on_change` whenever GNOME's "region" key changes, for as long as it lives. The
+// Runs `on_change` whenever GNOME's "region" key changes, for as long as it lives, and once
+// at once when the key holds another value than at its last read (GnomeRegion, the
+// read-ahead's among them): a change between the read at start and the watch is not lost. The
 // change arrives through GLib's default main context, which Qt's event loop runs
 // on the user-interface thread (also inside a modal box's loop). Does nothing where the
 // schema is not installed. Create and destroy it on the user-interface thread.
 class GnomeRegionWatch {
  public:
-  explicit GnomeRegionWatch(std::function<void()> on_change);
+  explicit GnomeRegionWatch(const std::function<void()>& on_change);
   ~GnomeRegionWatch();
 
   GnomeRegionWatch(const GnomeRegionWatch&) = delete;
