@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A speed button as the class library has it: a button of our own painting that never
-// takes the focus, with an optional picture and caption, and
-// an exclusive group made of the speed buttons with the same non-zero group index and the
-// same parent, of which exactly one is pressed ("down") at any time.
+// takes the focus, with an optional picture and caption, and an exclusive group made of the
+// speed buttons with the same non-zero group index and the same parent, of which exactly
+// one is pressed ("down") at any time.
 //
 // Look: in the application's colours (the face in the button colour, the caption and the
 // picture's black in the button's text colour); raised; pushed in while the left mouse
