@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <charconv>
 #include <vector>
@@ -105,7 +108,7 @@ std::optional<HelpTopic> FindHelpTopic(std::string_view file_text, int context) 
 }
 
 HelpWindow::HelpWindow(QWidget* parent, const QWidget* main_window)
-    : QWidget(parent, Qt::Window), placement_(main_window, false) {
+    : QWidget(parent, Qt::Window), main_window_(main_window), placement_(main_window, false) {
   setObjectName(QStringLiteral("HelpWindow"));
 
   heading_ = new QLabel(this);
@@ -143,6 +146,10 @@ void HelpWindow::ShowTopic(const std::string& help_file, int context) {
       Display(QStringLiteral("Help"), QStringLiteral("No topic %1 in %2.").arg(context).arg(path));
     }
   }
+  // Made to fit before its first showing, so that its native window is created at the size
+  // it keeps: one created larger may be reported at that size again a moment after it is
+  // shown.
+  if (!placed_) FitInRoom(GuessedFrame());
   show();
   if (isMinimized()) showNormal();
   raise();
@@ -153,7 +160,35 @@ void HelpWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (placed_) return;
   placed_ = true;
+  FitInRoom(placement_.ExpectFrame(*this));
   placement_.Place(*this);
+}
+
+// A title bar and thin borders: the frame that the placement takes where the window manager
+// has not told it yet.
+QMargins HelpWindow::GuessedFrame() const {
+  const int border = 4;
+  return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
+
+// The window's size is given in Qt's device-independent pixels, which a large scale
+// enlarges: at 1.75 it would be taller than a screen 768 pixels high. It is made as small as
+// leaves it inside the work area with the frame expected around it; the text scrolls.
+void HelpWindow::FitInRoom(QMargins frame) {
+  const bool over_main = main_window_ && main_window_->isVisible() && !main_window_->isMinimized();
+  const QScreen* screen = over_main ? main_window_->screen() : this->screen();
+  if (!screen) return;
+  const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+  const QSize fit = size().boundedTo(room).expandedTo(minimumSizeHint());
+  if (fit != size()) resize(fit);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool HelpWindow::event(QEvent* event) {

@@ -17,6 +17,8 @@
 // one counts. A file or topic that cannot be found is reported inside the help window.
 #pragma once
 
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -38,6 +40,8 @@ struct HelpTopic {
 // The topic with this context number in the text of a help file; nothing when there is none.
 std::optional<HelpTopic> FindHelpTopic(std::string_view file_text, int context);
 
+// The window opens inside the work area of its screen, made smaller where its size at the
+// screen's scale would not fit there (its text then scrolls), and Escape closes it.
 class HelpWindow : public QWidget {
   Q_OBJECT
 
@@ -56,12 +60,17 @@ class HelpWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Display(const QString& heading, const QString& body);
+  // Makes the window as small as leaves it inside the work area with `frame` around it.
+  void FitInRoom(QMargins frame);
+  QMargins GuessedFrame() const;
 
   QLabel* heading_;
   QPlainTextEdit* body_;
+  QPointer<const QWidget> main_window_;
   WorkAreaPlacement placement_;
   bool placed_ = false;  // placed at its first showing; later the user's place stays
 };

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 
@@ -55,7 +56,12 @@ class SpeedButtonAccessible : public CaptionedAccessible<SpeedButton> {
 
   QStringList actionNames() const override { return {pressAction()}; }
 
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  // The button's key, written as Qt writes its own buttons' keys ("Alt+U").
+  QStringList keyBindingsForAction(const QString& action) const override {
+    const QKeySequence key = Captioned()->Shortcut();
+    if (action != pressAction() || key.isEmpty()) return {};
+    return {key.toString(QKeySequence::PortableText)};
+  }
 
   // The press action is a click: it does nothing where the mouse could not click either,
   // on a disabled button or while another window is modal.

@@ -5,7 +5,7 @@
 // - a speed button is a checkable button, checked and pressed while it is the pressed
 //   button of its group; its name is its accessible name where one is set (a button that
 //   shows only a picture), else its caption as drawn; its one action, press, clicks it as
-//   the mouse does;
+//   the mouse does, and has the button's key as its key binding;
 // - a label is static text named by its caption as drawn;
 // - a group box is a grouping named by its caption as drawn;
 // - a push button is a button named by its caption as drawn; its press action clicks it as

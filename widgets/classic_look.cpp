@@ -36,8 +36,8 @@ void DrawOutline(QPainter& painter, const QRect& r, const QColor& top_left, cons
 
 // Fusion, with the outline of the boxes (sunken: shadow above and to the left, light below
 // and to the right) and of the push buttons (raised, or sunken while pressed) in the
-// palette's bevel shades. A focused box or push button has a ring in the selection colour
-// just inside its edge, where Fusion would have coloured its outline.
+// palette's bevel shades. A focused box or push button has a ring (FocusRingColour) just
+// inside its edge, where Fusion would have coloured its outline.
 class EdgeStyle : public QProxyStyle {
  public:
   explicit EdgeStyle(QStyle* fusion) : QProxyStyle(fusion) {}
@@ -58,7 +58,7 @@ class EdgeStyle : public QProxyStyle {
       return;
     }
     if ((option->state & State_HasFocus) != 0) {
-      const QColor ring = p.color(QPalette::Highlight);
+      const QColor ring = FocusRingColour(p);
       DrawOutline(*painter, option->rect.adjusted(1, 1, -1, -1), ring, ring);
     }
   }
@@ -70,6 +70,46 @@ double EdgeContrast(const QColor& a, const QColor& b) {
   const double la = Luminance(a);
   const double lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor FusionButtonFace(const QColor& button) {
+  // Fusion lightens the palette's button colour the more the darker it is, takes a quarter
+  // of its saturation away, and fills the face with a gradient from 24% lighter than that
+  // at the top to 2% lighter at the bottom.
+  QColor face = button.lighter(100 + std::max(1, (180 - qGray(button.rgb())) / 6));
+  face.setHsv(face.hue(), face.saturation() * 3 / 4, face.value());
+  return face.lighter(124);
+}
+
+QColor FocusRingColour(const QPalette& palette) {
+  const QColor button = palette.color(QPalette::Button);
+  const QColor faces[] = {button, FusionButtonFace(button), palette.color(QPalette::Base)};
+  // The least contrast of a colour against every face the ring lies on.
+  const auto least = [&faces](const QColor& c) {
+    double ratio = 21;
+    for (const QColor& face : faces) ratio = std::min(ratio, EdgeContrast(c, face));
+    return ratio;
+  };
+  // Fusion shades its face a little beyond those colours (its bottom rows a level darker):
+  // the ring keeps a margin of 5% over the bound.
+  const auto shows = [&least](const QColor& c) { return least(c) >= kEdgeContrast * 1.05; };
+  const QColor highlight = palette.color(QPalette::Highlight);
+  if (shows(highlight)) return highlight;
+  // The selection's hue, lighter or darker, whichever stands out with the smaller change.
+  const int hue = highlight.hslHue();
+  const int saturation = highlight.hslSaturation();
+  const int lightness = highlight.lightness();
+  for (int step = 5; step <= 255; step += 5) {
+    for (const int to : {lightness + step, lightness - step}) {
+      if (to < 0 || to > 255) continue;
+      const QColor pushed = QColor::fromHsl(hue, saturation, to);
+      if (shows(pushed)) return pushed.toRgb();
+    }
+  }
+  // Faces light and dark at once: the text's colour, or whichever stands out more.
+  const QColor text = palette.color(QPalette::ButtonText);
+  const QColor other = palette.color(QPalette::Text);
+  return shows(text) || least(text) >= least(other) ? text : other;
 }
 
 namespace {

@@ -33,6 +33,18 @@ QPalette ClassicPalette();
 double EdgeContrast(const QColor& a, const QColor& b);
 inline constexpr double kEdgeContrast = 3.0;
 
+// The lightest colour of the face that Fusion paints on a push button of this button
+// colour: the top of its gradient.
+QColor FusionButtonFace(const QColor& button);
+
+// The colour of the ring that shows the keyboard focus on a box or a push button: the
+// selection colour where it stands out at kEdgeContrast from the button's face (as the
+// palette has it and as Fusion paints it) and from the boxes' background; else the
+// selection's hue made lighter or darker until it does; else the text's colour. The
+// selection colour of several schemes is too weak for it (GNOME's light and dark, KDE's
+// Breeze).
+QColor FocusRingColour(const QPalette& palette);
+
 // The palette of a colour scheme the desktop names.
 QPalette PaletteOf(const desktop_settings::DesktopColours& colours);
 

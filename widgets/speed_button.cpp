@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcutEvent>
 
 #include "widgets/accessible_events.h"
 #include "widgets/label.h"
@@ -86,6 +87,23 @@ void SpeedButton::SetDown(bool down) {
 void SpeedButton::Click() {
   SetDown(true);
   emit UserClicked();
+}
+
+void SpeedButton::SetShortcut(const QKeySequence& key) {
+  if (shortcut_id_ != 0) releaseShortcut(shortcut_id_);
+  shortcut_ = key;
+  shortcut_id_ = key.isEmpty() ? 0 : grabShortcut(key, Qt::WindowShortcut);
+}
+
+bool SpeedButton::event(QEvent* event) {
+  // Qt sends the key only while the window is active and the button visible and enabled,
+  // as a click of the mouse needs too; a modal box keeps the window inactive.
+  if (event->type() == QEvent::Shortcut && shortcut_id_ != 0 &&
+      static_cast<QShortcutEvent*>(event)->shortcutId() == shortcut_id_) {
+    Click();
+    return true;
+  }
+  return CaptionedWidget::event(event);
 }
 
 SpeedButton::State SpeedButton::CurrentState() const {

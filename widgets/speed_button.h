@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A speed button as the class library has it: a button of our own painting that never
-// takes the focus and works with the mouse only, with an optional picture and caption, and
-// an exclusive group made of the speed buttons with the same non-zero group index and the
-// same parent, of which exactly one is pressed ("down") at any time.
+// takes the focus, with an optional picture and caption, and an exclusive group made of the
+// speed buttons with the same non-zero group index and the same parent, of which exactly
+// one is pressed ("down") at any time.
 //
 // Look: in the application's colours (the face in the button colour, the caption and the
 // picture's black in the button's text colour); raised; pushed in while the left mouse
@@ -15,10 +15,15 @@
 // picture at the top, the caption is centred horizontally and touches the face's top edge
 // (below the picture).
 //
-// Screen readers see a checkable button (widgets/accessible.h).
+// Since it never takes the focus, the keyboard reaches it through a key of its own
+// (SetShortcut), which clicks it from wherever the focus is in its window.
+//
+// Screen readers see a checkable button, with that key as the binding of its press action
+// (widgets/accessible.h).
 #pragma once
 
 #include <QImage>
+#include <QKeySequence>
 #include <QPainterPath>
 #include <QString>
 
@@ -49,8 +54,14 @@ class SpeedButton : public CaptionedWidget {
   bool Down() const { return down_; }
 
   // A click, as a completed left click of the mouse gives it: the button is pressed under
-  // the group rules, then UserClicked is raised. Screen readers' press action comes here.
+  // the group rules, then UserClicked is raised. Screen readers' press action and the
+  // button's key come here.
   void Click();
+
+  // The key that clicks the button while its window is the active one, whichever control
+  // there has the focus (none: no key). The focus stays where it is.
+  void SetShortcut(const QKeySequence& key);
+  QKeySequence Shortcut() const { return shortcut_; }
 
  signals:
   // A user's click: the left mouse button pressed on the button and released over it. The
@@ -58,6 +69,7 @@ class SpeedButton : public CaptionedWidget {
   void UserClicked();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -77,6 +89,8 @@ class SpeedButton : public CaptionedWidget {
   bool down_ = false;
   bool dragging_ = false;      // the left mouse button went down on the button
   bool mouse_inside_ = false;  // ... and the pointer is over it
+  QKeySequence shortcut_;
+  int shortcut_id_ = 0;  // Qt's id of the key, 0 for none
 };
 
 }  // namespace widgets

@@ -20,6 +20,8 @@ Usage: a11y_probe.py PID COMMAND [ARGS...]
                               (natively on Wayland, where no client knows its place, the
                               places are relative to the window)
   count ROLE [STATE...]       how many objects of that role have every STATE (!STATE: absent)
+  key NAME                    the key binding of the object's press action, as the
+                              program gives it ("" where it has none)
   press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
                               pairs, listens for those events first and waits until each has
                               come from an object of that name (at the moment of the event)
@@ -83,15 +85,30 @@ def find(app, name, role=None):
     return None
 
 
-def press(app, name, expected):
+def press_action(app, name):
+    """The action interface of the object so named and the index of its press action."""
     target = find(app, name)
     if target is None:
         print(f"no object named {name!r}", file=sys.stderr)
-        return 1
+        return None, None
     action = target.queryAction()
     index = next((i for i in range(action.nActions) if action.getName(i).lower() == "press"), None)
     if index is None:
         print(f"{name!r} has no press action", file=sys.stderr)
+    return action, index
+
+
+def key_binding(app, name):
+    action, index = press_action(app, name)
+    if index is None:
+        return 1
+    print(action.getKeyBinding(index))
+    return 0
+
+
+def press(app, name, expected):
+    action, index = press_action(app, name)
+    if index is None:
         return 1
     if not expected:
         return 0 if action.doAction(index) else 1
@@ -173,6 +190,8 @@ def main(argv):
         role = role_of(args[0])
         print(sum(1 for node in walk(app) if node.getRole() == role and has_states(node, args[1:])))
         return 0
+    if command == "key" and len(args) == 1:
+        return key_binding(app, args[0])
     if command == "press" and args:
         return press(app, args[0], args[1:])
     print(__doc__, file=sys.stderr)

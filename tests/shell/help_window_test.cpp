@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <string>
 
 #include "shell/application.h"
@@ -173,4 +174,37 @@ TEST(HelpWindowPlace, OpensInTheMiddleOfTheWorkArea) {
   const QPoint offset = help.frameGeometry().center() - room.center();
   EXPECT_LE(offset.manhattanLength(), 2)
       << "help at " << help.frameGeometry().x() << "," << help.frameGeometry().y();
+}
+
+// A help window larger than the work area, as its size at a large scale is, opens inside
+// it, made smaller, and its text scrolls.
+TEST(HelpWindowPlace, ALargerWindowIsMadeToFitTheWorkArea) {
+  QWidget main_window;
+  main_window.show();
+  shell::HelpWindow help(nullptr, &main_window);
+  const QRect room = main_window.screen()->availableGeometry();
+  help.resize(room.width() + 300, room.height() + 400);
+  help.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(room.contains(help.frameGeometry()))
+      << "help at " << help.frameGeometry().x() << "," << help.frameGeometry().y() << " "
+      << help.frameGeometry().width() << "x" << help.frameGeometry().height();
+}
+
+// Escape closes the help window, from its text, where the focus is.
+TEST_F(HelpRequest, EscapeClosesTheHelpWindow) {
+  ASSERT_TRUE(Request(TARVIK_SHIPPED_HELP_FILE, 100));
+  shell::HelpWindow* help = Application->Help();
+  ASSERT_NE(help, nullptr);
+  QApplication::setActiveWindow(help);
+  QCoreApplication::processEvents();
+  QWidget* focus = help->focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_A);
+  EXPECT_TRUE(help->isVisible()) << "another key";
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
+  // "Info" brings it back.
+  ASSERT_TRUE(Request(TARVIK_SHIPPED_HELP_FILE, 100));
+  EXPECT_TRUE(help->isVisible());
 }

@@ -54,6 +54,20 @@ QFont Arial(int pixels, bool bold = false) {
 
 constexpr int kSpeedButtonGroup = 1;
 
+// The keys of the speed buttons, which never take the focus: Alt with the symbol itself
+// for the comma and the point, Alt+U for User. No caption of the window marks a key of its
+// own, and the desktops' default bindings (GNOME, KDE Plasma, Xfce, MATE, Cinnamon, LXQt)
+// take none of these.
+struct SpeedButtonKey {
+  SpeedButtonId button;
+  QKeyCombination key;
+};
+constexpr SpeedButtonKey kSpeedButtonKeys[] = {
+    {SpeedButtonId::comma, Qt::ALT | Qt::Key_Comma},
+    {SpeedButtonId::point, Qt::ALT | Qt::Key_Period},
+    {SpeedButtonId::User, Qt::ALT | Qt::Key_U},
+};
+
 // The object handed to a handler as the sender of a control's event.
 class ControlSender : public TObject {};
 
@@ -161,6 +175,7 @@ void Form1Window::BuildControls() {
   comma.SetTransparent(false);
   controls.SpeedButtonOf(SpeedButtonId::point).SetGlyph(form1::PointGlyph(), form1::PointInk());
   controls.SpeedButtonOf(form_fields::kDownButton).SetDown(true);
+  for (const SpeedButtonKey& key : kSpeedButtonKeys) controls.SpeedButtonOf(key.button).SetShortcut(key.key);
 
   for (const ControlDef& def : kControls) {
     if (def.hint) by_name.at(def.name)->setToolTip(text::QStringFromCp1252(def.hint));

@@ -2,7 +2,8 @@
 # The private X server of a test: Xvfb with openbox, the program's windows on it, the
 # pointer and keyboard through XTEST (xdotool), screenshots and their pixels.
 #
-#   e2e_start_x                   # private Xvfb (1024x768x24) with openbox; exports DISPLAY
+#   e2e_start_x                   # private Xvfb (1024x768x24, or E2E_SCREEN WIDTHxHEIGHT)
+#                                 # with openbox; exports DISPLAY
 #   e2e_start_bare_x              # the same Xvfb without a window manager (the test brings one)
 #   win=$(e2e_wait_window '^Tarvik Demo$') || exit 1
 #   win=$(e2e_wait_main_window) || exit 1
@@ -20,7 +21,7 @@ e2e_start_bare_x() {
   local fd_file="$E2E_TMP/displayfd"
   : >"$fd_file"
   # Xvfb picks a free display number itself and writes it to the descriptor.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" \
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$fd_file" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until 30 grep -q '^[0-9][0-9]*$' "$fd_file" || e2e_fail "Xvfb did not start"

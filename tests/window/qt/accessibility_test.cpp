@@ -272,6 +272,19 @@ TEST_F(AccessibilityTest, PressActionClicksAsTheMouseDoes) {
   }
 }
 
+// The key of each speed button is its press action's key binding, which Qt's AT-SPI bridge
+// hands to screen readers.
+TEST_F(AccessibilityTest, PressActionHasTheButtonsKey) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"comma", "Alt+,"}, {"point", "Alt+."}, {"User", "Alt+U"}};
+  for (const auto& [name, key] : keys) {
+    SCOPED_TRACE(name);
+    QAccessibleActionInterface* action = Interface(name)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{key});
+  }
+}
+
 TEST_F(AccessibilityTest, PressActionDoesNothingWhileAModalBoxBlocksTheWindow) {
   DecSymbolGuard symbol('x');
   ShowAndActivate();

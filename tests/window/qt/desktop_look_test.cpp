@@ -192,6 +192,41 @@ TEST_F(DesktopLook, EveryControlsEdgeStandsOutFromItsFace) {
   }
 }
 
+// The focus ring stands out at 3:1 from the face inside it, measured where it is drawn: on a
+// push button's face as Fusion paints it, and on a box's background; and its colour from
+// the palette's button face and the boxes' background.
+TEST_F(DesktopLook, FocusRingStandsOutFromTheFaceInsideIt) {
+  ShowAndActivate();
+  window.Ops().SetText(EditId::Edit1, "");
+  for (const EdgeCase& c : kEdgeCases) {
+    SCOPED_TRACE(c.what);
+    Use(widgets::PaletteOf(c.colours));
+    const QPalette& p = Control("ClientArea")->palette();
+    const QColor ring = widgets::FocusRingColour(p);
+    EXPECT_GE(Contrast(ring, p.color(QPalette::Button)), widgets::kEdgeContrast);
+    EXPECT_GE(Contrast(ring, p.color(QPalette::Base)), widgets::kEdgeContrast);
+    for (const char* name : {"CloseButton", "Edit1"}) {
+      Control(name)->setFocus(Qt::TabFocusReason);
+      QCoreApplication::processEvents();
+      const QImage shot = Shot(name);
+      const int w = shot.width();
+      const int h = shot.height();
+      // The ring is the second row or column from each edge; the face lies just inside it.
+      const std::pair<QPoint, QPoint> sides[] = {{{w / 2, 1}, {w / 2, 2}},
+                                                 {{1, h / 2}, {2, h / 2}},
+                                                 {{w / 2, h - 2}, {w / 2, h - 3}},
+                                                 {{w - 2, h / 2}, {w - 3, h / 2}}};
+      for (const auto& [at, inside] : sides) {
+        EXPECT_EQ(shot.pixelColor(at).rgb(), ring.rgb()) << name << " at " << at.x() << "," << at.y();
+        EXPECT_GE(Contrast(shot.pixelColor(at), shot.pixelColor(inside)), widgets::kEdgeContrast)
+            << name << " ring " << ring.name().toStdString() << " button "
+            << p.color(QPalette::Button).name().toStdString() << " at " << at.x() << "," << at.y() << ": "
+            << shot.pixelColor(inside).name().toStdString() << " inside";
+      }
+    }
+  }
+}
+
 // The classic palette is what it was: the classic Windows colours, edges included.
 TEST_F(DesktopLook, ClassicBevelIsTheClassicOne) {
   const QPalette p = widgets::PaletteOf({});

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The speed buttons comma, point and User: the exclusive group under the mouse and from the
-// program, and how they are drawn.
+// The speed buttons comma, point and User: the exclusive group under the mouse, from the
+// keyboard and from the program, and how they are drawn.
+#include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
+#include <string>
 #include <vector>
 
 #include "support/dec_symbol_guard.h"
@@ -226,4 +229,81 @@ TEST_F(SpeedButtonLook, UserCaptionIsCentredAtTheTopOfTheFace) {
 
 TEST_F(SpeedButtonTest, NeverTakeTheFocus) {
   for (const char* name : {"comma", "point", "User"}) EXPECT_EQ(Button(name)->focusPolicy(), Qt::NoFocus);
+}
+
+struct KeyCase {
+  const char* what;
+  const char* focus;  // the control that has the focus
+  Qt::Key key;        // with Alt
+  const char* down_after;
+  char symbol_after;  // DecSymbol is 'x' before, comma the pressed button
+  const char* edit5_after;
+};
+
+// Each key clicks its button as the mouse does, whichever control has the focus, and the
+// focus stays there: in the entry box, which would otherwise take Alt+comma as a comma.
+TEST_F(SpeedButtonTest, KeysClickTheButtonsAsTheMouseDoes) {
+  const KeyCase cases[] = {
+      {"Alt+period on Read", "ReadDecSymbol", Qt::Key_Period, "point", '.', "ab"},
+      {"Alt+comma in the entry", "Edit1", Qt::Key_Comma, "comma", ',', "ab"},
+      {"Alt+U in User Value", "Edit5", Qt::Key_U, "User", 'a', "ab   "},
+      {"Alt+U on Info", "Button5", Qt::Key_U, "User", 'a', "ab   "},
+  };
+  ShowAndActivate();
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecSymbolGuard symbol('x');
+    window.Ops().SetDown(SpeedButtonId::comma);
+    window.Ops().SetText(EditId::Edit5, "ab");
+    window.Ops().SetText(EditId::Edit1, "12");
+    QWidget* focus = Control(c.focus);
+    focus->setFocus(Qt::TabFocusReason);
+    int clicks = 0;
+    std::vector<std::vector<const char*>> down_at_click;
+    std::vector<QMetaObject::Connection> counters;
+    for (const char* name : {"comma", "point", "User"})
+      counters.push_back(QObject::connect(Button(name), &widgets::SpeedButton::UserClicked, [&] {
+        ++clicks;
+        down_at_click.push_back(DownButtons());
+      }));
+
+    QTest::keyClick(focus, c.key, Qt::AltModifier);
+
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(down_at_click, std::vector<std::vector<const char*>>{{c.down_after}});
+    EXPECT_EQ(DecSymbol, c.symbol_after);
+    EXPECT_EQ(window.Ops().Text(EditId::Edit5), c.edit5_after);
+    EXPECT_EQ(window.Ops().Text(EditId::Edit1), "12");
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    EXPECT_EQ(beeps, 0);
+    for (const auto& counter : counters) QObject::disconnect(counter);
+  }
+}
+
+// The keys belong to the window: in another window of the program (the help window, say)
+// they click nothing.
+TEST_F(SpeedButtonTest, KeysDoNothingInAnotherWindow) {
+  ShowAndActivate();
+  DecSymbolGuard symbol('x');
+  const std::vector<const char*> down_before = DownButtons();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  for (const Qt::Key key : {Qt::Key_Comma, Qt::Key_Period, Qt::Key_U})
+    QTest::keyClick(&other, key, Qt::AltModifier);
+  EXPECT_EQ(DecSymbol, 'x');
+  EXPECT_EQ(DownButtons(), down_before);
+}
+
+// No push button's caption marks one of the speed buttons' keys as its own.
+TEST_F(SpeedButtonTest, NoCaptionTakesTheirKeys) {
+  for (const auto* button : window.findChildren<QAbstractButton*>()) {
+    const QKeySequence own = QKeySequence::mnemonic(button->text());
+    for (const char* name : {"comma", "point", "User"}) {
+      ASSERT_FALSE(Button(name)->Shortcut().isEmpty()) << name;
+      EXPECT_NE(own, Button(name)->Shortcut()) << button->objectName().toStdString() << " and " << name;
+    }
+  }
 }
