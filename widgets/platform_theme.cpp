@@ -21,7 +21,6 @@
 namespace widgets {
 namespace {
 
-using desktop_settings::ColourDesktop;
 using desktop_settings::ColourPair;
 using desktop_settings::DesktopColours;
 using desktop_settings::Rgb;
@@ -95,12 +94,7 @@ class ThemeChangeFollower : public QObject {
 
 }  // namespace
 
-void ChoosePlatformTheme() {
-  if (desktop_settings::ColourDesktopOf(base::NonEmptyEnv("XDG_CURRENT_DESKTOP").value_or("")) ==
-      ColourDesktop::Gnome)
-    SetForStart("QT_QPA_PLATFORMTHEME", "gnome");
-  SetForStart("NO_AT_BRIDGE", "1");
-}
+void ChoosePlatformTheme() { SetForStart("NO_AT_BRIDGE", "1"); }
 
 std::optional<DesktopColours> GtkThemeColours() {
   void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Qt's platform theme: which one the program lets Qt load, the colours of the GTK theme where
-// Qt's GTK 3 theme renders it (Xfce, MATE, Cinnamon), and the switch of that theme while the
-// program runs.
+// Qt's platform theme: what the program keeps out of the process while Qt loads it, the
+// colours of the GTK theme where Qt's GTK 3 theme renders it (Xfce, MATE, Cinnamon), and the
+// switch of that theme while the program runs.
 //
 // Where Qt's GTK 3 theme (Debian's qt6-gtk-platformtheme, which libqt6gui6 recommends) is
 // installed, Qt loads it on GNOME, Xfce, MATE and Cinnamon, and with it GTK 3 into the
-// process: that costs start-up time and memory, and GTK's own accessibility bridge
-// (at-spi2-atk) would put a second, empty application of the program's name on the
-// accessibility bus beside the one that Qt's bridge puts there. So:
-//   - on GNOME, where the program reads GNOME's settings itself, Qt takes its GNOME theme,
-//     which speaks to GNOME without GTK (unless the user names a theme in
-//     QT_QPA_PLATFORMTHEME);
-//   - wherever GTK is loaded all the same (Xfce, MATE, Cinnamon, or a theme the user names),
-//     GTK's accessibility bridge stays off (NO_AT_BRIDGE=1 while Qt loads its theme); Qt's
-//     own bridge is not concerned.
-// Both variables are set only while QApplication is built: the programs that the program
-// starts (the editor of "Open File") get the environment as it was.
+// process. GTK's own accessibility bridge (at-spi2-atk) would then put a second, empty
+// application of the program's name on the accessibility bus beside the one that Qt's bridge
+// puts there, which a screen reader lists as a program of its own. So the program keeps
+// GTK's bridge off (NO_AT_BRIDGE=1, which the bridge reads, unless the user set it) while
+// Qt loads its theme; Qt's own bridge does not read it. The variable is set only while
+// QApplication is built: the programs that the program starts (the editor of "Open File")
+// get the environment as it was.
+//
+// GTK itself stays, on GNOME too: Qt tries every theme plug-in it may take before its
+// built-in GNOME theme, so only leaving the desktop's settings aside altogether
+// (QGuiApplication::setDesktopSettingsAware) would keep it out, and that also drops the
+// desktop's fonts in the message boxes and, with Qt 6.8, the light or dark scheme of the
+// title bar that Qt draws on GNOME's Wayland session.
 #pragma once
 
 #include <optional>
@@ -26,7 +28,7 @@ class QApplication;
 
 namespace widgets {
 
-// Before QApplication is built: the choices above.
+// Before QApplication is built: keeps GTK's accessibility bridge off, as above.
 void ChoosePlatformTheme();
 
 // The GTK theme's colours, as the GTK 3 that Qt's platform theme loaded draws its windows:
