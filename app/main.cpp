@@ -14,6 +14,7 @@
 #include "shell/bus_hello.h"
 #include "shell/startup.h"
 #include "widgets/classic_look.h"
+#include "widgets/platform_theme.h"
 #include "widgets/title_bar_scheme.h"
 #include "widgets/widgets.h"
 #include "window/qt/form1_window.h"
@@ -46,6 +47,7 @@ int main() {
     return 1;
   }
 
+  widgets::ChoosePlatformTheme();
   shell::TApplication app("TarvikProject", display.platform);
   shell::LogDisplayChoice(display);
   // Qt has its own connection now: the probe's may go.

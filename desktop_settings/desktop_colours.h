@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The desktop's colour scheme: what the running desktop says about the colours of windows.
 // On GNOME its colour-scheme and high-contrast switches (gnome_colours.h), on KDE Plasma
-// the colour groups of kdeglobals; elsewhere nothing, and the program keeps its classic
-// light colours. A desktop that runs but has nothing set still speaks: its default is its
-// own palette (GNOME's light colours, KDE's Breeze). Every missing or broken part of the
-// settings counts as that default, silently.
+// the colour groups of kdeglobals, on LXQt the palette of lxqt.conf (lxqt_colours.h); on
+// Xfce, MATE and Cinnamon (and the other desktops that Qt gives its GTK 3 platform theme)
+// the GTK theme, which only the toolkit that renders it knows: the widgets ask Qt's platform
+// theme for it. Elsewhere nothing, and the program keeps its classic light colours. A
+// desktop that runs but has nothing set still speaks: its default is its own palette
+// (GNOME's light colours, KDE's Breeze, LXQt's Qt light palette). Every missing or broken
+// part of the settings counts as that default, silently.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +41,12 @@ struct DesktopColours {
     HighContrast,         // black on white
     HighContrastInverse,  // white on black
     Kde,                  // KDE's colour groups below, each given with both its colours
+    Groups,               // another desktop's colours in the same groups (LXQt's palette, the GTK theme's)
+    PlatformTheme,        // the GTK theme, read through Qt's platform theme (Xfce, MATE, Cinnamon)
   };
   Scheme scheme = Scheme::Classic;
   // KDE's groups: windows, buttons, the boxes text is typed into, selected text, tooltips;
-  // all five are given under Scheme::Kde.
+  // all five are given under Scheme::Kde and Scheme::Groups.
   std::optional<ColourPair> window, button, view, selection, tooltip;
 };
 
@@ -67,11 +72,20 @@ DesktopColours KdeColoursFromText(std::string_view text);
 // too large.
 DesktopColours KdeColours(const std::string& path);
 
+// The desktop whose colours the program follows, by the first entry of a value of
+// XDG_CURRENT_DESKTOP (a colon-separated list, compared as Qt compares it, whatever the
+// case) that names one of them: GNOME and KDE as for the regional formats; "LXQt"; the
+// desktops for which Qt loads its GTK 3 platform theme ("XFCE", "MATE", "X-Cinnamon",
+// "LXDE", "Unity"); anything else, or nothing, is a desktop whose colours no one tells.
+enum class ColourDesktop { Other, Gnome, Kde, Lxqt, Gtk };
+ColourDesktop ColourDesktopOf(std::string_view xdg_current_desktop);
+
 // What the running desktop (XDG_CURRENT_DESKTOP) says, read afresh on every call.
 DesktopColours CurrentDesktopColours();
 
 // The files whose change may change the colours: on KDE Plasma the user's kdeglobals
-// (which KDE replaces by rename); none elsewhere.
+// (which KDE replaces by rename), on LXQt the files of its palette (LxqtConfigFiles);
+// none elsewhere.
 std::vector<std::string> DesktopColourFiles();
 
 }  // namespace desktop_settings

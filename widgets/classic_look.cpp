@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/platform_theme.h"
+
 namespace widgets {
 namespace {
 
@@ -263,8 +265,9 @@ SchemeColours ClassicColours() {
   return s;
 }
 
-// KDE's groups over the classic colours: each group the desktop gives replaces its pair
-// (the desktop gives all five; the classic ones stand where a caller leaves one out).
+// KDE's groups (or another desktop's in the same shape: LXQt's palette, the GTK theme's)
+// over the classic colours: each group the desktop gives replaces its pair (the desktop
+// gives all five; the classic ones stand where a caller leaves one out).
 SchemeColours KdeColours(const desktop_settings::DesktopColours& c) {
   SchemeColours s = ClassicColours();
   if (c.window) {
@@ -330,7 +333,11 @@ QPalette PaletteOf(const desktop_settings::DesktopColours& colours) {
     case desktop_settings::DesktopColours::Scheme::HighContrastInverse:
       return PaletteFrom(HighContrastColours(Qt::black, Qt::white));
     case desktop_settings::DesktopColours::Scheme::Kde:
+    case desktop_settings::DesktopColours::Scheme::Groups:
       return PaletteFrom(KdeColours(colours));
+    case desktop_settings::DesktopColours::Scheme::PlatformTheme:
+      // Only the platform theme knows them: see ApplyDesktopLook.
+      break;
   }
   return ClassicPalette();
 }
@@ -349,7 +356,13 @@ void ApplyDesktopLook(QApplication& app) {
     // NOLINTNEXTLINE(readability-static-accessed-through-instance): names the application styled.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new EdgeStyle(fusion));
   }
-  ApplyPalette(PaletteOf(desktop_settings::CurrentDesktopColours()));
+  desktop_settings::DesktopColours colours = desktop_settings::CurrentDesktopColours();
+  if (colours.scheme == desktop_settings::DesktopColours::Scheme::PlatformTheme) {
+    // The GTK theme: read through the GTK that Qt's theme loaded, and followed through it.
+    FollowPlatformTheme(app);
+    colours = GtkThemeColours().value_or(desktop_settings::DesktopColours{});
+  }
+  ApplyPalette(PaletteOf(colours));
 }
 
 }  // namespace widgets

@@ -2,8 +2,9 @@
 // The program's look: Qt's Fusion style in the desktop's colours, with edges that show. The class library's
 // system colours (the button face, the window text, the selection...) follow the desktop's colour scheme, as
 // they follow the user's scheme on the system the program was designed for: light, dark or high contrast on
-// GNOME, the colour groups of KDE Plasma; the classic light colours, close to the classic Windows ones, where
-// no desktop speaks.
+// GNOME, the colour groups of KDE Plasma, the GTK theme's colours on Xfce, MATE and Cinnamon
+// (platform_theme.h), LXQt's palette; the classic light colours, close to the classic Windows ones, where no
+// desktop speaks.
 //
 // Every control's edge stands out from the face around it by at least 3:1 (the contrast
 // that WCAG 2.1 asks of what identifies a control) on at least two of its sides: the

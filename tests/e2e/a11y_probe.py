@@ -22,6 +22,8 @@ Usage: a11y_probe.py PID COMMAND [ARGS...]
   count ROLE [STATE...]       how many objects of that role have every STATE (!STATE: absent)
   key NAME                    the key binding of the object's press action, as the
                               program gives it ("" where it has none)
+  apps                        every application of the process on the bus, one a line:
+                              NAME<TAB>CHILDREN (a toolkit's bridge each puts one there)
   press NAME [EVENT=NAME...]  does the press action of the object so named; with EVENT=NAME
                               pairs, listens for those events first and waits until each has
                               come from an object of that name (at the moment of the event)
@@ -194,6 +196,13 @@ def main(argv):
         return key_binding(app, args[0])
     if command == "press" and args:
         return press(app, args[0], args[1:])
+    if command == "apps" and not args:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            other = desktop.getChildAtIndex(i)
+            if other is not None and other.get_process_id() == pid:
+                print(f"{other.name}\t{other.childCount}")
+        return 0
     print(__doc__, file=sys.stderr)
     return 2
 
