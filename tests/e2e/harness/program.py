@@ -19,7 +19,7 @@ for arg in "$@"; do printf '%s\\n' "$arg"; done >>"$log"
 
 class Program:
     def __init__(self, desktop, folder, prepare=None, folders=(), xdg_open_also="", **env):
-        """Starts the program with env's additions, in the work folder or in the folders
+        """Starts the program with env's additions (None leaves a variable out), in the work folder or in the folders
         below it (entered one at a time: their path may be longer than a path can name).
         prepare(work) fills the work folder first; xdg_open_also: shell lines that the
         xdg-open stand-in runs after recording a call's arguments ($1 the first, $log
@@ -37,7 +37,8 @@ class Program:
         (bin_dir / "xdg-open").write_text(
             XDG_OPEN.format(log=self.xdg_open_log, also=xdg_open_also))
         (bin_dir / "xdg-open").chmod(0o755)
-        self.env = dict(desktop.env, **env)
+        # A variable given as None is left out.
+        self.env = {k: v for k, v in dict(desktop.env, **env).items() if v is not None}
         self.env["PATH"] = f"{bin_dir}:{self.env.get('PATH', '/usr/bin:/bin')}"
         self.out, self.err = self.folder / "program.out", self.folder / "program.err"
         self.process = desktop.processes.start(

@@ -9,14 +9,15 @@ POLL_SECONDS = 0.1
 
 class reads:
     """A predicate that reads a value and tests it, keeping the last value read: wait_until
-    names that value when the time is out."""
+    returns the value that passed (True for an empty one) and names the last one when the
+    time is out."""
 
     def __init__(self, read, test):
         self.read, self.test, self.last = read, test, None
 
     def __call__(self):
         self.last = self.read()
-        return self.test(self.last)
+        return self.test(self.last) and (self.last or True)
 
 
 def equals(read, want):
