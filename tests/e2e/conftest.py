@@ -17,6 +17,7 @@ file a run (as ctest does).
 import itertools
 import os
 import shutil
+import signal
 
 import pytest
 
@@ -31,6 +32,10 @@ TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "xprop": "x
 
 
 def pytest_configure(config):
+    # Ended from outside (ctest's time-out, a hang-up), the run still ends what it started:
+    # TERM and HUP interrupt it as Ctrl+C does, and pytest tears the fixtures down.
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.default_int_handler)
     # pyatspi calls libatspi's older names: not this project's to change.
     config.addinivalue_line("filterwarnings", "ignore::DeprecationWarning:pyatspi")
 
