@@ -75,9 +75,17 @@ class Application:
         return text.getText(0, text.characterCount)
 
     def extents(self, name, role_name=None):
+        """(x, y, width, height) on the screen, in Qt's device-independent pixels: the
+        screen's own where no QT_SCALE_FACTOR is set."""
         box = self.control(name, role_name).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         assert box.width > 0 and box.height > 0, f"{name!r} has no place on the screen"
         return box.x, box.y, box.width, box.height
+
+    def window_place(self):
+        """(x, y) of the program's first top-level window on the screen, as extents gives
+        places."""
+        box = self.root.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x, box.y
 
     def click(self, name, role_name=None):
         """A real left click in the middle of the control, where the program draws it."""
