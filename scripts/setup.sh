@@ -79,10 +79,11 @@ else
     # kwriteconfig6 where the release has it, else 5's kwriteconfig5)
     dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
     'libkf6config-bin|libkf5config-bin'
-    # the AT-SPI bus and the screen readers' client library (pyatspi), for the tests (Qt's
-    # private headers, with which the widget tests switch accessibility on offscreen, are
-    # among the program's packages above)
-    at-spi2-core python3-pyatspi
+    # the AT-SPI bus, the screen readers' client library (pyatspi) and pytest, with which the
+    # end-to-end tests drive the program as a screen reader does (Qt's private headers, with
+    # which the widget tests switch accessibility on offscreen, are among the program's
+    # packages above)
+    at-spi2-core python3-pyatspi python3-pytest
     # a Wayland compositor for the tests (sway, run headless, with Xwayland), Qt's Wayland
     # platform, the tools that type into it and fill its clipboard, and xhost to let the
     # tests onto its X server
