@@ -57,6 +57,7 @@ void WorkAreaPlacement::Place(QWidget& window) {
   since_place_.start();
   frame_wait_.Stop();
   late_.Stop();
+  keeper_.Start(window);
   PlaceFor(window, assumed_);
   if (!requested_) return;
   answer_wait_.Start(
@@ -66,6 +67,7 @@ void WorkAreaPlacement::Place(QWidget& window) {
         if (!pending_ || !window.isVisible()) return;
         // Placed for the announced frame, in place of the guessed one; not a correction.
         if (answer && !framed_ && *answer != assumed_) {
+          if (TakenOver(true)) return;
           assumed_ = *answer;
           PlaceFor(window, assumed_);
         }
@@ -84,8 +86,9 @@ QPoint WorkAreaPlacement::Target(const QWidget& window, QMargins frame) const {
                      over_main && centre_over_main_ ? main_window_->frameGeometry() : QRect());
 }
 
-void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) const {
+void WorkAreaPlacement::PlaceFor(QWidget& window, QMargins frame) {
   const QPoint to = Target(window, frame);
+  keeper_.Placing(QRect(to + QPoint(frame.left(), frame.top()), size_), frame);
   // move() places the frame as far as Qt knows it; pos() tells how far that is.
   if (to != (window.geometry() + frame).topLeft())
     window.move(to + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));
@@ -142,11 +145,21 @@ void WorkAreaPlacement::Review(QWidget& window, bool activating) {
 }
 
 void WorkAreaPlacement::WatchLate(QWidget& window) {
-  const auto target = [this, &window](QMargins frame) { return Target(window, frame); };
-  late_.Start(window, assumed_, target, [this, &window](QMargins frame) {
+  late_.Start(window, assumed_, [this, &window](QMargins frame) {
+    if (TakenOver(true)) return false;
     assumed_ = frame;
     PlaceFor(window, frame);
+    return true;
   });
+}
+
+bool WorkAreaPlacement::TakenOver(bool moves) {
+  if (!(moves ? keeper_.Touched() : keeper_.Reshaped())) return false;
+  pending_ = false;
+  answer_wait_.Stop();
+  frame_wait_.Stop();
+  late_.Stop();
+  return true;
 }
 
 void WorkAreaPlacement::Correct(QWidget& window, QMargins real) {
@@ -154,11 +167,14 @@ void WorkAreaPlacement::Correct(QWidget& window, QMargins real) {
   if (real != assumed_) {
     // Placed again for each frame that the window manager sets in turn: an estimate of
     // nothing, then the real one (mutter's frames client through Xwayland).
+    if (TakenOver(true)) return;
     assumed_ = real;
     PlaceFor(window, real);
   } else if (Target(window, real) != (window.geometry() + real).topLeft() && corrections_ < kCorrectionsMax) {
     // The window manager put the window elsewhere: placed again a few times at most, so that
-    // one that insists has its way.
+    // one that insists has its way. Such a move is the window manager's answer to a place,
+    // not the user's: only a window maximised or resized meanwhile is left as it is.
+    if (TakenOver(false)) return;
     ++corrections_;
     PlaceFor(window, real);
   } else if (late_.Active()) {

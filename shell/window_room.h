@@ -27,7 +27,8 @@ QPoint PlaceInRoom(const QRect& room, QSize outer, const QRect& over);
 // Places a secondary window at its showing, on the work area of the screen of the main
 // window where that is shown: centred over the main window, or in the middle of the work
 // area. Until the window manager has framed the window its frame is only announced or
-// guessed; once the real one is known and differs, the window is placed again. Natively on
+// guessed; once the real one is known and differs, the window is placed again, as long as the
+// user and the window manager have left it as it was put (x11::PlaceKeeper). Natively on
 // Wayland the compositor places windows, and nothing moves.
 //
 // The window calls Place from its showEvent and AfterEvent from its event().
@@ -48,7 +49,10 @@ class WorkAreaPlacement {
   // Looks at the frame's extents once more while the window is being placed.
   void Review(QWidget& window, bool activating);
   QPoint Target(const QWidget& window, QMargins frame) const;
-  void PlaceFor(QWidget& window, QMargins frame) const;
+  void PlaceFor(QWidget& window, QMargins frame);
+  // Whether the user or the window manager has taken the window over: reshaped it (maximised,
+  // full-screen, resized), or, where `moves` count, moved it too. Then it is placed no more.
+  bool TakenOver(bool moves);
   // Places the window again for the frame `real` where that is not the one assumed, or
   // where the window manager put the window elsewhere.
   void Correct(QWidget& window, QMargins real);
@@ -67,6 +71,7 @@ class WorkAreaPlacement {
   bool waited_ = false;   // the wait for the real extents has begun (X11)
   x11::FrameWait frame_wait_;
   x11::LateFrameWatch late_;  // extents set after that wait
+  x11::PlaceKeeper keeper_;   // where the window was put, and whether it stands so
   static constexpr int kCorrectionsMax = 3;
   static constexpr int kSettleMs = 1500;
   int corrections_ = 0;        // places made again for the same frame

@@ -26,6 +26,7 @@ void FirstShowPlacement::BeforeShow(QWidget& window) {
   if (!asked_) Ask(window);
   placed_ = true;
   fit_pending_ = true;
+  keeper_.Start(window);
   window.resize(client_);
   const auto announced = asked_ ? x11::FrameExtents(window) : std::nullopt;
   assumed_ = announced.value_or(QMargins());
@@ -37,6 +38,7 @@ void FirstShowPlacement::BeforeShow(QWidget& window) {
         [this, &window](std::optional<QMargins> answer) {
           if (!fit_pending_) return;
           if (answer && *answer != assumed_) {
+            if (TakenOver()) return;
             assumed_ = *answer;
             Centre(window, assumed_);
           }
@@ -96,15 +98,26 @@ void FirstShowPlacement::FitFrame(QWidget& window, bool activating) {
 
 void FirstShowPlacement::Fit(QWidget& window, QMargins real) {
   fit_pending_ = false;
+  if (TakenOver()) return;
   if (real != assumed_) Centre(window, real);
   assumed_ = real;
   if (!x11::OnX11()) return;
-  late_.Start(
-      window, real, [this](QMargins frame) { return Origin(frame); },
-      [this, &window](QMargins frame) {
-        assumed_ = frame;
-        Centre(window, frame);
-      });
+  late_.Start(window, real, [this, &window](QMargins frame) {
+    if (TakenOver()) return false;
+    assumed_ = frame;
+    Centre(window, frame);
+    return true;
+  });
+}
+
+bool FirstShowPlacement::TakenOver() {
+  if (!keeper_.Touched()) return false;
+  // As the user or the window manager left it: nothing more is waited for.
+  fit_pending_ = false;
+  answer_wait_.Stop();
+  frame_wait_.Stop();
+  late_.Stop();
+  return true;
 }
 
 QPoint FirstShowPlacement::Origin(QMargins frame) const {
@@ -113,9 +126,10 @@ QPoint FirstShowPlacement::Origin(QMargins frame) const {
   return screen->geometry().topLeft() + CentredOrigin(screen->geometry().size(), client_.grownBy(frame));
 }
 
-void FirstShowPlacement::Centre(QWidget& window, QMargins frame) const {
+void FirstShowPlacement::Centre(QWidget& window, QMargins frame) {
   if (!QGuiApplication::primaryScreen()) return;
   const QPoint origin = Origin(frame);
+  keeper_.Placing(QRect(origin + QPoint(frame.left(), frame.top()), client_), frame);
   // move() places the frame as far as Qt knows it, which is not at all while the
   // window manager has not framed the window yet; pos() tells how far that is.
   window.move(origin + QPoint(frame.left(), frame.top()) - (window.geometry().topLeft() - window.pos()));

@@ -9,8 +9,11 @@
 // managers set the extents only a moment after the window is mapped and activated (mutter
 // 48 through Xwayland, whose frames are drawn by a client of their own); they are waited for
 // a little while, and on a busy machine they may come later still: then the window is
-// placed again for them, unless it has been moved meanwhile. Nothing of this blocks the
-// window's thread: each answer arrives as an X event.
+// placed again for them. The window is centred once, at its first showing; each later place
+// is made only while the user and the window manager have left the window as it was put:
+// not moved, resized, maximised or made full-screen, by the X server's and the window
+// manager's word (x11::PlaceKeeper). Nothing of this blocks the window's thread: each answer
+// arrives as an X event.
 //
 // The window calls Ask once it is built, BeforeShow from its setVisible(true), before Qt
 // shows it, and AfterEvent from its event(), after handling the event.
@@ -59,7 +62,10 @@ class FirstShowPlacement {
   static std::optional<QMargins> KnownFrame(QWidget& window);
   // The top-left corner of the frame centred on the primary screen.
   QPoint Origin(QMargins frame) const;
-  void Centre(QWidget& window, QMargins frame) const;
+  void Centre(QWidget& window, QMargins frame);
+  // Whether the user or the window manager has taken the window over since its first place;
+  // then it is placed no more.
+  bool TakenOver();
 
   QSize client_;
   QMargins assumed_;            // the frame that the first place was computed for
@@ -69,6 +75,7 @@ class FirstShowPlacement {
   x11::FrameWait answer_wait_;  // its answer, while it has not come
   x11::FrameWait frame_wait_;   // the real extents, while they are waited for
   x11::LateFrameWatch late_;    // and any that come after that wait
+  x11::PlaceKeeper keeper_;     // where the window was put, and whether it stands so
   // How long an answer to the request is waited for: a window manager answers at once, or
   // not at all.
   static constexpr int kAnswerMs = 500;

@@ -3,10 +3,12 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointF>
 #include <QScreen>
 #include <QSizeF>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -40,16 +42,21 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
   return root;
 }
 
-// The window's _NET_FRAME_EXTENTS in Qt's pixels, where they make sense on its screen.
-std::optional<QMargins> ExtentsOnWindow(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
+// The window's _NET_FRAME_EXTENTS in device pixels, where they make sense on its screen.
+std::optional<QMargins> DeviceExtents(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
   const std::vector<uint32_t> value =
       CardinalProperty(connection, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL);
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (value.empty() || !screen) return std::nullopt;
+  const QSize device = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+  return SaneFrameExtents(value, device);
+}
+
+// The window's _NET_FRAME_EXTENTS in Qt's pixels, where they make sense on its screen.
+std::optional<QMargins> ExtentsOnWindow(xcb_connection_t* connection, QWidget& window, xcb_atom_t extents) {
   // The window manager counts device pixels; Qt's scaling may differ.
   const qreal ratio = window.devicePixelRatioF();
-  const QSize device = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
-  const auto pixels = SaneFrameExtents(value, device);
+  const auto pixels = DeviceExtents(connection, window, extents);
   if (!pixels) return std::nullopt;
   const auto logical = [ratio](int device_pixels) { return qRound(device_pixels / ratio); };
   return QMargins(logical(pixels->left()), logical(pixels->top()), logical(pixels->right()),
@@ -69,8 +76,9 @@ void SelectPropertyChanges(xcb_connection_t* connection, xcb_window_t window) {
   std::free(attributes);
 }
 
-// Hands each change of _NET_FRAME_EXTENTS on a window to the waits for that window. Qt's xcb
-// platform passes every X event to the native event filters, on the window's thread.
+// Hands each change of _NET_FRAME_EXTENTS on a window to the waits and keepers of that
+// window, and each change of its _NET_WM_STATE to its keepers. Qt's xcb platform passes every
+// X event to the native event filters, on the window's thread.
 class FrameExtentsFilter : public QAbstractNativeEventFilter {
  public:
   static FrameExtentsFilter& Instance(xcb_connection_t* connection) {
@@ -78,20 +86,39 @@ class FrameExtentsFilter : public QAbstractNativeEventFilter {
     return *filter;
   }
 
-  void Add(FrameWait* wait) {
-    if (std::find(waits_.begin(), waits_.end(), wait) == waits_.end()) waits_.push_back(wait);
+  template <typename T>
+  void Add(T* watcher) {
+    auto& list = List(watcher);
+    if (std::find(list.begin(), list.end(), watcher) == list.end()) list.push_back(watcher);
   }
-  void Remove(FrameWait* wait) {
-    waits_.erase(std::remove(waits_.begin(), waits_.end(), wait), waits_.end());
+  template <typename T>
+  void Remove(T* watcher) {
+    auto& list = List(watcher);
+    list.erase(std::remove(list.begin(), list.end(), watcher), list.end());
   }
 
+  xcb_atom_t ExtentsAtom() const { return extents_; }
+  xcb_atom_t StateAtom() const { return state_; }
+  xcb_atom_t Atom(int i) const { return states_[i]; }
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
-    if (type != "xcb_generic_event_t" || waits_.empty()) return false;
+    if (type != "xcb_generic_event_t" || (waits_.empty() && keepers_.empty())) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->atom != extents_ && change->atom != state_) return false;
+    // A keeper only reads the property; what a wait calls may end it, or begin another: each
+    // list is walked as it was.
+    const std::vector<PlaceKeeper*> keepers = keepers_;
+    for (PlaceKeeper* keeper : keepers) {
+      if (keeper->Window() != change->window) continue;
+      if (change->atom == state_) {
+        keeper->StateChanged();
+      } else {
+        keeper->FrameChanged();
+      }
+    }
     if (change->atom != extents_) return false;
-    // A wait may end, and another begin, in what it calls: the list is walked as it was.
     const std::vector<FrameWait*> waits = waits_;
     for (FrameWait* wait : waits)
       if (wait->Window() == change->window && std::find(waits_.begin(), waits_.end(), wait) != waits_.end())
@@ -101,12 +128,22 @@ class FrameExtentsFilter : public QAbstractNativeEventFilter {
 
  private:
   explicit FrameExtentsFilter(xcb_connection_t* connection)
-      : extents_(InternAtom(connection, "_NET_FRAME_EXTENTS")) {
+      : extents_(InternAtom(connection, "_NET_FRAME_EXTENTS")),
+        state_(InternAtom(connection, "_NET_WM_STATE")),
+        states_{InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                InternAtom(connection, "_NET_WM_STATE_FULLSCREEN")} {
     qGuiApp->installNativeEventFilter(this);
   }
 
+  std::vector<FrameWait*>& List(FrameWait*) { return waits_; }
+  std::vector<PlaceKeeper*>& List(PlaceKeeper*) { return keepers_; }
+
   xcb_atom_t extents_;
+  xcb_atom_t state_;
+  xcb_atom_t states_[3];  // the states in which the window manager has taken over the window's shape
   std::vector<FrameWait*> waits_;
+  std::vector<PlaceKeeper*> keepers_;
 };
 
 }  // namespace
@@ -217,8 +254,150 @@ void FrameWait::Finish(bool at_deadline) {
   done(set);
 }
 
-void LateFrameWatch::Start(QWidget& window, QMargins placed_for, Target target, Place place, int watch_ms) {
-  target_ = std::move(target);
+bool StandsAsPlaced(const std::vector<Placed>& places, const std::vector<QMargins>& frames, QRect now,
+                    int tolerance) {
+  const auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+  const auto at = [&near](QPoint a, QPoint b) { return near(a.x(), b.x()) && near(a.y(), b.y()); };
+  const bool sized = std::any_of(places.begin(), places.end(), [&](const Placed& place) {
+    return near(place.client.width(), now.width()) && near(place.client.height(), now.height());
+  });
+  if (!sized) return false;
+  const auto corner = [](QMargins frame) { return QPoint(frame.left(), frame.top()); };
+  for (const Placed& place : places) {
+    if (at(place.client.topLeft(), now.topLeft())) return true;
+    // The frame's outer corner kept, the client moved by the change of the frame around it.
+    const QPoint outer = place.client.topLeft() - corner(place.frame);
+    for (const QMargins& frame : frames)
+      if (at(outer + corner(frame), now.topLeft())) return true;
+    for (const Placed& other : places)
+      if (at(outer + corner(other.frame), now.topLeft())) return true;
+  }
+  return false;
+}
+
+PlaceKeeper::PlaceKeeper() = default;
+
+PlaceKeeper::~PlaceKeeper() { Stop(); }
+
+void PlaceKeeper::Start(QWidget& window) {
+  Stop();
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return;
+  window_ = &window;
+  window_id_ = static_cast<unsigned long>(window.winId());
+  SelectPropertyChanges(connection, static_cast<xcb_window_t>(window_id_));
+  FrameExtentsFilter::Instance(connection).Add(this);
+  maximised_ = MaximisedNow();
+  FrameChanged();
+}
+
+void PlaceKeeper::Stop() {
+  if (xcb_connection_t* connection = QtConnection()) FrameExtentsFilter::Instance(connection).Remove(this);
+  window_ = nullptr;
+  window_id_ = 0;
+  places_.clear();
+  frames_.clear();
+  maximised_ = false;
+}
+
+void PlaceKeeper::Placing(QRect client, QMargins frame) {
+  if (!window_) return;
+  // In the X server's pixels: Qt scales a screen's size and keeps its corner.
+  const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  const qreal ratio = window_->devicePixelRatioF();
+  const auto device = [ratio](int pixels) { return qRound(pixels * ratio); };
+  const QPoint corner = origin + (QPointF(client.topLeft() - origin) * ratio).toPoint();
+  places_.push_back(
+      {QRect(corner, (QSizeF(client.size()) * ratio).toSize()),
+       QMargins(device(frame.left()), device(frame.top()), device(frame.right()), device(frame.bottom()))});
+  // A window is placed a few times at most; an endless list would only be a fault elsewhere.
+  constexpr std::size_t kPlacesKept = 32;
+  if (places_.size() > kPlacesKept) places_.erase(places_.begin());
+}
+
+void PlaceKeeper::StateChanged() {
+  if (window_ && MaximisedNow()) maximised_ = true;
+}
+
+void PlaceKeeper::FrameChanged() {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection || !window_) return;
+  const auto frame =
+      DeviceExtents(connection, *window_, FrameExtentsFilter::Instance(connection).ExtentsAtom());
+  if (frame && std::find(frames_.begin(), frames_.end(), *frame) == frames_.end()) frames_.push_back(*frame);
+}
+
+bool PlaceKeeper::MaximisedNow() const {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection || !window_) return false;
+  const FrameExtentsFilter& filter = FrameExtentsFilter::Instance(connection);
+  const std::vector<uint32_t> states =
+      CardinalProperty(connection, static_cast<xcb_window_t>(window_id_), filter.StateAtom(), XCB_ATOM_ATOM);
+  for (int i = 0; i < 3; ++i)
+    if (filter.Atom(i) != XCB_ATOM_NONE &&
+        std::find(states.begin(), states.end(), filter.Atom(i)) != states.end())
+      return true;
+  return false;
+}
+
+std::optional<QRect> PlaceKeeper::ServerGeometry() const {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection || !window_) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window_id_);
+  // Nobody but the program moves a window that is not on the screen yet, and the X server
+  // may still hold the size it was made with: only a viewable window's geometry counts.
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  if (!viewable) return std::nullopt;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+  if (!geometry) return std::nullopt;
+  const QSize size(geometry->width, geometry->height);
+  const xcb_window_t root = geometry->root;
+  std::free(geometry);
+  // Where the client area lies on the screen, whichever frame window holds it.
+  xcb_translate_coordinates_reply_t* corner = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+  if (!corner) return std::nullopt;
+  const QRect client(QPoint(corner->dst_x, corner->dst_y), size);
+  std::free(corner);
+  return client;
+}
+
+int PlaceKeeper::Tolerance() const {
+  // A fractional scale rounds each place to the pixel either way.
+  const qreal ratio = window_ ? window_->devicePixelRatioF() : 1.0;
+  return ratio == std::floor(ratio) ? 0 : 1;
+}
+
+bool PlaceKeeper::Reshaped() {
+  if (!window_) return false;
+  if (maximised_ || MaximisedNow()) {
+    maximised_ = true;
+    return true;
+  }
+  const auto now = ServerGeometry();
+  if (!now || places_.empty()) return false;
+  const int tolerance = Tolerance();
+  return std::none_of(places_.begin(), places_.end(), [&](const Placed& place) {
+    return std::abs(place.client.width() - now->width()) <= tolerance &&
+           std::abs(place.client.height() - now->height()) <= tolerance;
+  });
+}
+
+bool PlaceKeeper::Touched() {
+  if (!window_) return false;
+  if (Reshaped()) return true;
+  const auto now = ServerGeometry();
+  if (!now || places_.empty()) return false;
+  FrameChanged();
+  return !StandsAsPlaced(places_, frames_, *now, Tolerance());
+}
+
+void LateFrameWatch::Start(QWidget& window, QMargins placed_for, Place place, int watch_ms) {
   place_ = std::move(place);
   places_ = 0;
   Watch(window, placed_for, watch_ms);
@@ -229,9 +408,8 @@ void LateFrameWatch::Watch(QWidget& window, QMargins placed_for, int watch_ms) {
       window, placed_for,
       [this, &window, placed_for, watch_ms](std::optional<QMargins> set) {
         if (!set || *set == placed_for || !window.isVisible()) return;
-        // Still where it was put: placed again, and later changes are watched for as well.
-        if ((window.geometry() + placed_for).topLeft() != target_(placed_for)) return;
-        place_(*set);
+        // Placed again where its owner still may; later changes are watched for as well.
+        if (!place_(*set)) return;
         if (++places_ < kPlacesMax) Watch(window, *set, watch_ms);
       },
       watch_ms);

@@ -7,6 +7,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <cstdint>
@@ -77,21 +78,82 @@ class FrameWait {
   std::function<void(std::optional<QMargins>)> done_;
 };
 
+// A place that the program gave a top-level window: its client area, and the frame that the
+// place was computed for, in device pixels on the root window.
+struct Placed {
+  QRect client;
+  QMargins frame;
+};
+
+// Whether a window whose client area the X server has at `now` (device pixels on the root
+// window) still stands as the program put it: the size of one of `places`, and the corner of
+// one of them, either as placed or where a window manager puts it as it changes the frame to
+// one of `frames`, the frame's outer corner kept where it was. `tolerance` device pixels
+// either way allow for the rounding of a fractional scale.
+bool StandsAsPlaced(const std::vector<Placed>& places, const std::vector<QMargins>& frames, QRect now,
+                    int tolerance);
+
+// Where the program put a top-level window, and whether it still stands so by the word of the
+// X server and the window manager (X11). Qt's geometry of the window is no guide: Qt learns of
+// a move or a resize only once it has handled the X server's event, and the window manager's
+// change of the frame, which the program answers by placing the window again, may come
+// before it (a maximised window gets a frame of its own). The window's _NET_WM_STATE is
+// followed from Start on through Qt's native event filter; its geometry is asked of the X
+// server when it matters. On other platforms nothing is watched and the window counts as
+// untouched.
+class PlaceKeeper {
+ public:
+  PlaceKeeper();
+  ~PlaceKeeper();
+  PlaceKeeper(const PlaceKeeper&) = delete;
+  PlaceKeeper& operator=(const PlaceKeeper&) = delete;
+
+  // Forgets the places of an earlier showing and watches the window from now on.
+  void Start(QWidget& window);
+  void Stop();
+  // The program puts the window's client area at `client` (Qt's pixels) for a frame of
+  // `frame`.
+  void Placing(QRect client, QMargins frame);
+
+  // The user or the window manager has maximised the window or made it full-screen (now, or
+  // at any moment since Start), or resized it: the size the X server has for it is none that
+  // the program gave it.
+  bool Reshaped();
+  // Reshaped, or moved to where none of the program's places puts it (StandsAsPlaced).
+  bool Touched();
+
+  // For the event filter: the window watched, and a change of its _NET_WM_STATE or of its
+  // _NET_FRAME_EXTENTS.
+  unsigned long Window() const { return window_id_; }
+  void StateChanged();
+  void FrameChanged();
+
+ private:
+  // The client area's geometry as the X server has it, in device pixels on the root window.
+  std::optional<QRect> ServerGeometry() const;
+  bool MaximisedNow() const;
+  int Tolerance() const;
+
+  QWidget* window_ = nullptr;
+  unsigned long window_id_ = 0;
+  std::vector<Placed> places_;
+  std::vector<QMargins> frames_;  // every frame the window manager has set since Start
+  bool maximised_ = false;        // maximised or full-screen at some moment since Start
+};
+
 // After a window has been placed for the frame that its window manager had set by then
 // (X11): extents that the window manager sets later still place it again for them, as long
-// as the window stands where it was put. mutter's frames client through Xwayland sets them
-// seconds after the window was mapped when the machine is busy. A window that the user or
-// the window manager has moved since stays where it is, and a few places at most are made,
-// so that a window manager that keeps changing its mind has its way.
+// as its owner finds it untouched (`place` tells whether it placed the window).
+// mutter's frames client through Xwayland sets them seconds after the window was mapped when
+// the machine is busy. A few places at most are made, so that a window manager that keeps
+// changing its mind has its way.
 class LateFrameWatch {
  public:
-  // The top-left corner of the frame where a window placed for `frame` stands.
-  using Target = std::function<QPoint(QMargins frame)>;
-  // Places the window for `frame`.
-  using Place = std::function<void(QMargins frame)>;
+  // Places the window for `frame`, where it still may; false where it leaves it as it is.
+  using Place = std::function<bool(QMargins frame)>;
 
   // Watches the window, placed for `placed_for`, for `watch_ms`; nothing on other platforms.
-  void Start(QWidget& window, QMargins placed_for, Target target, Place place, int watch_ms = kWatchMs);
+  void Start(QWidget& window, QMargins placed_for, Place place, int watch_ms = kWatchMs);
   void Stop() { wait_.Stop(); }
   bool Active() const { return wait_.Active(); }
 
@@ -101,7 +163,6 @@ class LateFrameWatch {
   void Watch(QWidget& window, QMargins placed_for, int watch_ms);
 
   FrameWait wait_;
-  Target target_;
   Place place_;
   int places_ = 0;
   static constexpr int kPlacesMax = 3;

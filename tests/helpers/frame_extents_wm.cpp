@@ -9,9 +9,16 @@
 // answers it, as a busy or faulty one does, and sets the extents only as it maps a window.
 // With --late MS it answers the request, and maps each window, with a frame of nothing, and
 // sets the real extents MS milliseconds after mapping, as mutter's frames client does
-// through Xwayland on a busy machine.
+// through Xwayland on a busy machine; with --late-move X,Y as well, it moves each window's
+// client area to X,Y as it sets them, as a user's drag that the window manager handles
+// together with the new frame. A window is maximised and restored as EWMH clients ask
+// (_NET_WM_STATE_MAXIMIZED_VERT and _HORZ, through a _NET_WM_STATE message): as openbox
+// does, a maximised window's frame loses its borders but keeps its title bar, and the window
+// fills the screen inside it. A configure request is granted as asked, even for a maximised
+// window.
 //
-//   tarvik_frame_extents_wm [--no-answer | --late MS] LEFT RIGHT TOP BOTTOM   (the server is $DISPLAY)
+//   tarvik_frame_extents_wm [--no-answer | --late MS [--late-move X,Y]] LEFT RIGHT TOP BOTTOM
+//                                                                      (the server is $DISPLAY)
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -36,15 +43,42 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// A window that the window manager maps, and what it knows of it.
+struct Managed {
+  xcb_window_t window;
+  bool framed;     // its real extents are set
+  bool maximised;  // and where it stood before
+  int16_t x, y;
+  uint16_t width, height;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool answer = !(argc > 1 && std::strcmp(argv[1], "--no-answer") == 0);
-  const bool late = argc > 2 && std::strcmp(argv[1], "--late") == 0;
-  const int late_ms = late ? std::atoi(argv[2]) : 0;
-  const int first = late ? 3 : answer ? 1 : 2;
-  if (argc != first + 4) {
-    std::fprintf(stderr, "usage: %s [--no-answer | --late MS] LEFT RIGHT TOP BOTTOM\n", argv[0]);
+  bool answer = true;
+  bool late = false;
+  int late_ms = 0;
+  bool late_move = false;
+  int move_x = 0;
+  int move_y = 0;
+  int first = 1;
+  for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+    if (std::strcmp(argv[first], "--no-answer") == 0) {
+      answer = false;
+    } else if (std::strcmp(argv[first], "--late") == 0 && first + 1 < argc) {
+      late = true;
+      late_ms = std::atoi(argv[++first]);
+    } else if (std::strcmp(argv[first], "--late-move") == 0 && first + 1 < argc &&
+               std::sscanf(argv[first + 1], "%d,%d", &move_x, &move_y) == 2) {
+      late_move = true;
+      ++first;
+    } else {
+      break;
+    }
+  }
+  if (argc != first + 4 || (late_move && !late)) {
+    std::fprintf(stderr, "usage: %s [--no-answer | --late MS [--late-move X,Y]] LEFT RIGHT TOP BOTTOM\n",
+                 argv[0]);
     return 2;
   }
   uint32_t extents[4];
@@ -70,9 +104,13 @@ int main(int argc, char** argv) {
 
   const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t frame_extents = Atom(c, "_NET_FRAME_EXTENTS");
-  const xcb_atom_t supported[] = {request, frame_extents, Atom(c, "_NET_SUPPORTING_WM_CHECK")};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 3,
-                      supported);
+  const xcb_atom_t wm_state = Atom(c, "_NET_WM_STATE");
+  const xcb_atom_t maximised_states[] = {Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                         Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+  const xcb_atom_t supported[] = {request,  frame_extents,       Atom(c, "_NET_SUPPORTING_WM_CHECK"),
+                                  wm_state, maximised_states[0], maximised_states[1]};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                      sizeof supported / sizeof supported[0], supported);
   const xcb_window_t check = xcb_generate_id(c);
   xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -87,6 +125,55 @@ int main(int argc, char** argv) {
   const auto announce = [&](xcb_window_t window, const uint32_t* values) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frame_extents, XCB_ATOM_CARDINAL, 32, 4, values);
   };
+  std::vector<Managed> managed;
+  const auto find = [&managed](xcb_window_t window) -> Managed* {
+    for (Managed& m : managed)
+      if (m.window == window) return &m;
+    return nullptr;
+  };
+  // The frame of a window as it stands: none until the real extents are set (--late), and
+  // no borders while it is maximised.
+  const auto frame_of = [&](const Managed& m, uint32_t* values) {
+    const uint32_t* from = late && !m.framed ? nothing : extents;
+    for (int i = 0; i < 4; ++i) values[i] = m.maximised && i != 2 ? 0 : from[i];
+  };
+  const auto reframe = [&](const Managed& m) {
+    uint32_t values[4];
+    frame_of(m, values);
+    announce(m.window, values);
+  };
+  const uint32_t all =
+      XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+  // A maximised window fills the screen inside its frame's title bar.
+  const auto fill = [&](const Managed& m) {
+    uint32_t frame[4];
+    frame_of(m, frame);
+    const uint32_t place[4] = {0, frame[2], screen->width_in_pixels, screen->height_in_pixels - frame[2]};
+    xcb_configure_window(c, m.window, all, place);
+  };
+  const auto maximise = [&](Managed& m, bool on) {
+    if (on == m.maximised) return;
+    if (on) {
+      std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+          xcb_get_geometry_reply(c, xcb_get_geometry(c, m.window), nullptr), &std::free);
+      if (!geometry) return;
+      m.x = geometry->x;
+      m.y = geometry->y;
+      m.width = geometry->width;
+      m.height = geometry->height;
+      m.maximised = true;
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, m.window, wm_state, XCB_ATOM_ATOM, 32, 2,
+                          maximised_states);
+      reframe(m);
+      fill(m);
+    } else {
+      m.maximised = false;
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, m.window, wm_state, XCB_ATOM_ATOM, 32, 0, nullptr);
+      reframe(m);
+      const uint32_t place[4] = {static_cast<uint32_t>(m.x), static_cast<uint32_t>(m.y), m.width, m.height};
+      xcb_configure_window(c, m.window, all, place);
+    }
+  };
   // With --late: the windows mapped whose real extents are still to come, and when.
   using Clock = std::chrono::steady_clock;
   std::vector<std::pair<xcb_window_t, Clock::time_point>> due;
@@ -98,7 +185,15 @@ int main(int argc, char** argv) {
       const auto now = Clock::now();
       for (auto it = due.begin(); it != due.end();) {
         if (it->second <= now) {
-          announce(it->first, extents);
+          if (Managed* m = find(it->first)) {
+            m->framed = true;
+            reframe(*m);
+            if (m->maximised) fill(*m);
+            if (late_move && !m->maximised) {
+              const uint32_t to[2] = {static_cast<uint32_t>(move_x), static_cast<uint32_t>(move_y)};
+              xcb_configure_window(c, m->window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+            }
+          }
           it = due.erase(it);
         } else {
           const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->second - now).count();
@@ -115,14 +210,31 @@ int main(int argc, char** argv) {
       case XCB_CLIENT_MESSAGE: {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
         if (message->type == request && answer) announce(message->window, late ? nothing : extents);
+        if (message->type == wm_state && message->format == 32) {
+          // Remove (0), add (1) or toggle (2) one or two states; both maximised ones are taken
+          // as one.
+          Managed* m = find(message->window);
+          const uint32_t* data = message->data.data32;
+          const bool maximising = data[1] == maximised_states[0] || data[1] == maximised_states[1] ||
+                                  data[2] == maximised_states[0] || data[2] == maximised_states[1];
+          if (m && maximising) maximise(*m, data[0] == 2 ? !m->maximised : data[0] == 1);
+        }
         break;
       }
       case XCB_MAP_REQUEST: {
         const auto* map = reinterpret_cast<xcb_map_request_event_t*>(event);
+        if (!find(map->window)) managed.push_back({map->window, !late, false, 0, 0, 0, 0});
         announce(map->window, late ? nothing : extents);
         if (late) due.emplace_back(map->window, Clock::now() + std::chrono::milliseconds(late_ms));
         xcb_map_window(c, map->window);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, map->window, XCB_CURRENT_TIME);
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        const auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        managed.erase(std::remove_if(managed.begin(), managed.end(),
+                                     [&](const Managed& m) { return m.window == destroyed->window; }),
+                      managed.end());
         break;
       }
       case XCB_CONFIGURE_REQUEST: {
