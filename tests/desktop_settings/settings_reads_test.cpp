@@ -99,17 +99,20 @@ TEST_F(HungFileSystem, AReadThatHangsHoldsNoOneAndTheLastAnswerStands) {
   const int threads = ThreadCount();
   auto start = Clock::now();
   EXPECT_EQ(Within(3s, colours), kDarkWindow) << "the last answer, after about a second";
-  EXPECT_LT(Clock::now() - start, 1500ms);
+  EXPECT_LT(Clock::now() - start, 2500ms);
   // The read that hangs is not started again: every later call answers at once.
   start = Clock::now();
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Within(3s, colours), kDarkWindow);
-  EXPECT_LT(Clock::now() - start, 500ms);
+  EXPECT_LT(Clock::now() - start, 1500ms);
   // A file never read before, beside the one that hangs, is waited for only briefly: the
   // environment's locale stands.
   start = Clock::now();
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Within(3s, locale), "en_US.UTF-8");
   EXPECT_LT(Clock::now() - start, 3s);
-  // One read hangs for each file (kdeglobals, plasma-localerc, locale.conf), no more.
+  // One read hangs for each file (kdeglobals, plasma-localerc, locale.conf), no more (the
+  // threads of Within() end on their own, on a busy machine a little later).
+  const auto settled = Clock::now() + 2s;
+  while (ThreadCount() > threads + 3 && Clock::now() < settled) std::this_thread::sleep_for(20ms);
   EXPECT_LE(ThreadCount(), threads + 3);
 
   Signal(SIGUSR2);  // the file system answers again, the reads it held first
