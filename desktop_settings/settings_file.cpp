@@ -5,7 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "base/posix.h"
 #include "base/strings.h"
@@ -18,7 +28,10 @@ std::string UserConfigFile(const char* name) {
   return {};
 }
 
-std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
+namespace {
+
+// The read itself, which may hang where the file system does not answer.
+std::optional<SettingsFileText> ReadNow(const std::string& path) {
   const base::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return std::nullopt;
   struct stat st = {};
@@ -40,6 +53,105 @@ std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
   out.complete = got <= kLimit;
   out.text.resize(std::min(got, kLimit));
   return out;
+}
+
+using Answer = std::optional<SettingsFileText>;
+using Clock = std::chrono::steady_clock;
+
+// How long the caller waits for a read: long enough for any file system that answers, short
+// enough that the window does not seem to hang.
+constexpr auto kBound = std::chrono::milliseconds(1000);
+// How long it waits where a read of another file in the same folder hangs.
+constexpr auto kBoundBesideHang = std::chrono::milliseconds(50);
+// Reads that hang at once, over all files: beyond these no new read is started.
+constexpr std::size_t kMostHanging = 16;
+
+// One read on its worker thread; the worker and the callers share it.
+struct Read {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  Answer answer;
+
+  bool Done() {
+    const std::lock_guard lock(mutex);
+    return done;
+  }
+};
+
+struct FileReads {
+  std::shared_ptr<Read> hanging;  // a read that did not answer in time, until it does
+  std::optional<Answer> last;     // the last answer that came in time
+};
+
+struct Reads {
+  std::mutex mutex;
+  std::map<std::string, FileReads> files;
+};
+
+// Never destroyed: a worker that hangs may outlive main().
+Reads& TheReads() {
+  static Reads* const reads = new Reads;  // NOLINT(cppcoreguidelines-owning-memory)
+  return *reads;
+}
+
+std::string_view FolderOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// Starts `read` on a thread of its own that takes no signals (a signal that came to a thread
+// waiting on a hung file system would never be handled); false when no thread could start.
+bool StartRead(const std::string& path, const std::shared_ptr<Read>& read) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool started = true;
+  try {
+    std::thread([path, read] {
+      Answer answer = ReadNow(path);
+      const std::lock_guard lock(read->mutex);
+      read->answer = std::move(answer);
+      read->done = true;
+      read->answered.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
+}  // namespace
+
+std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
+  Reads& reads = TheReads();
+  const std::lock_guard lock(reads.mutex);
+  FileReads& file = reads.files[path];
+  const Answer last = file.last.value_or(std::nullopt);
+  if (file.hanging) {
+    if (!file.hanging->Done()) return last;
+    // It came back: the file system answers again, and the file is read afresh.
+    file.hanging.reset();
+  }
+  bool beside_hang = false;
+  std::size_t hanging = 0;
+  for (auto& [other, other_reads] : reads.files) {
+    if (!other_reads.hanging) continue;
+    if (other_reads.hanging->Done()) continue;
+    ++hanging;
+    beside_hang = beside_hang || FolderOf(other) == FolderOf(path);
+  }
+  if (hanging >= kMostHanging) return last;
+  auto read = std::make_shared<Read>();
+  if (!StartRead(path, read)) return last;
+  std::unique_lock wait(read->mutex);
+  if (!read->answered.wait_for(wait, beside_hang ? kBoundBesideHang : kBound, [&] { return read->done; })) {
+    file.hanging = std::move(read);
+    return last;
+  }
+  file.last = read->answer;
+  return read->answer;
 }
 
 std::vector<SettingsLine> SettingsLines(std::string_view text) {

@@ -20,9 +20,17 @@ std::string UserConfigFile(const char* name);
 // The text of a small settings file, read without blocking: nothing when it cannot be
 // opened or is no regular file (a FIFO or a device in its place must not stop the window).
 // At most 64 KiB are read; `complete` tells whether that was the whole file.
+//
+// A file system that does not answer (an NFS home whose server is gone, a hung FUSE mount)
+// holds no caller for long either: the file is read on a worker thread, and the caller
+// waits about a second for it at most. When no answer came in that time, the file's last
+// answer stands (nothing when it never had one); the read that hangs is left to its worker,
+// and the file is not read again until it has answered: at most one read a file hangs, and
+// another file of the same folder is then waited for only briefly.
 struct SettingsFileText {
   std::string text;
   bool complete = false;
+  friend bool operator==(const SettingsFileText&, const SettingsFileText&) = default;
 };
 std::optional<SettingsFileText> ReadSettingsFile(const std::string& path);
 

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <cerrno>
+#include <chrono>
 
 #include "desktop_settings/desktop_formats.h"
 #include "desktop_settings/gnome_colours.h"
@@ -42,6 +44,8 @@ bool Exists(const std::string& path) {
 
 constexpr uint32_t kEntryEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE;
 constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
+// The next try where the folders kept changing under Arm().
+constexpr std::chrono::milliseconds kRearmDelay(50);
 
 }  // namespace
 
@@ -76,7 +80,7 @@ SettingsWatcher::SettingsWatcher(std::vector<std::string> files, std::function<v
       on_change_(std::move(on_change)),
       inotify_fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   if (inotify_fd_.valid()) {
-    Arm();
+    Rearm();
     inotify_notifier_ = new QSocketNotifier(inotify_fd_.get(), QSocketNotifier::Read, this);
     connect(inotify_notifier_, &QSocketNotifier::activated, this, &SettingsWatcher::OnInotify);
   }
@@ -101,29 +105,54 @@ void SettingsWatcher::FollowDesktopColours() {
   if (watch->Active()) gnome_colours_ = std::move(watch);
 }
 
-// (Re)builds the watches: each file's folder, or, where that folder does not exist yet,
-// its nearest existing ancestor, filtered on the name of the next folder on the way.
-void SettingsWatcher::Arm() {
+// (Re)builds the watches: each file's folder, or, where that folder does not exist (yet),
+// its nearest existing ancestor, filtered on the name of the next folder on the way. The
+// folders may be renamed or replaced between a look and a watch (a burst of renames of
+// ~/.config): a folder that is gone by the time of its watch is taken one up, and a next
+// folder that turned up before its ancestor's watch was in place is gone down to again, so
+// that no file is left unwatched. False when a file could not be settled that way: its
+// ancestor's watch stands, and Arm() should run again shortly.
+bool SettingsWatcher::Arm() {
+  constexpr int kAttempts = 8;
   // A folder that stays watched keeps its watch (inotify hands back the same descriptor),
   // so that no event falls between a removal and a new watch.
   std::vector<Watch> next;
+  std::vector<int> added;
+  bool settled = true;
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    const std::string& file = files_[i];
-    base::PathParts at = base::SplitPath(file);  // a folder, and the entry in it that matters
-    bool is_target = true;
-    while (!IsDir(at.folder) && at.folder != "/" && at.folder != ".") {
-      at = base::SplitPath(at.folder);
-      is_target = false;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+      base::PathParts at = base::SplitPath(files_[i]);  // a folder, and the entry in it that matters
+      bool is_target = true;
+      int wd = -1;
+      for (;;) {
+        wd = inotify_add_watch(inotify_fd_.get(), at.folder.c_str(), kEntryEvents | kSelfEvents | IN_ONLYDIR);
+        if (wd >= 0 || at.folder == "/" || at.folder == ".") break;
+        at = base::SplitPath(at.folder);
+        is_target = false;
+      }
+      if (wd < 0) break;
+      added.push_back(wd);
+      // From now on the next folder's arrival is announced; one that came before is gone
+      // down to at once.
+      const bool arrived = !is_target && IsDir(at.folder + "/" + at.name);
+      if (!arrived || attempt == kAttempts) {
+        next.push_back({wd, at.folder, at.name, is_target, i});
+        settled = settled && !arrived;
+        break;
+      }
     }
-    const int wd = inotify_add_watch(inotify_fd_.get(), at.folder.c_str(), kEntryEvents | kSelfEvents);
-    if (wd >= 0) next.push_back({wd, at.folder, at.name, is_target, i});
   }
-  for (const auto& old : watches_) {
-    bool kept = false;
-    for (const auto& w : next) kept = kept || w.wd == old.wd;
-    if (!kept) inotify_rm_watch(inotify_fd_.get(), old.wd);
-  }
+  const auto kept = [&next](int wd) {
+    for (const auto& w : next)
+      if (w.wd == wd) return true;
+    return false;
+  };
+  for (const auto& old : watches_)
+    if (!kept(old.wd)) inotify_rm_watch(inotify_fd_.get(), old.wd);
+  for (const int wd : added)
+    if (!kept(wd)) inotify_rm_watch(inotify_fd_.get(), wd);
   watches_ = std::move(next);
+  return settled;
 }
 
 void SettingsWatcher::OnInotify() {
@@ -156,16 +185,27 @@ void SettingsWatcher::OnInotify() {
       }
     }
   }
-  if (rearm) {
-    std::vector<bool> was_watched(files_.size(), false);
-    for (const auto& w : watches_)
-      if (w.is_target) was_watched[w.file] = true;
-    Arm();
-    // A file that was not watched may have been written before its new watch was in place.
-    for (std::size_t i = 0; i < files_.size(); ++i)
-      if (!was_watched[i] && Exists(files_[i])) changed = true;
-  }
+  if (rearm) changed = Rearm() || changed;
   if (changed) Notify();
+}
+
+bool SettingsWatcher::Rearm() {
+  // Each file's folder as watched before: a file whose folder is watched anew (it was
+  // renamed back, or replaced by another) may have changed before that watch was in place.
+  std::vector<int> before(files_.size(), -1);
+  for (const auto& w : watches_)
+    if (w.is_target) before[w.file] = w.wd;
+  if (!Arm())
+    QTimer::singleShot(kRearmDelay, this, [this] {
+      if (Rearm()) Notify();
+    });
+  std::vector<int> after(files_.size(), -1);
+  for (const auto& w : watches_)
+    if (w.is_target) after[w.file] = w.wd;
+  bool changed = false;
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (after[i] != before[i] && Exists(files_[i])) changed = true;
+  return changed;
 }
 
 void SettingsWatcher::OnHangup() {

@@ -65,7 +65,9 @@ class SettingsWatcher : public QObject {
     std::size_t file;  // index into files_
   };
 
-  void Arm();
+  bool Arm();
+  // Arm() again; whether a file may have changed meanwhile.
+  bool Rearm();
   void OnInotify();
   void OnHangup();
   // Asks for one run of the callback from the event loop, unless one is already asked for.

@@ -80,13 +80,15 @@ void WriteNew(const Place& place, std::string_view contents, const std::string& 
   // Without a name the file can be made as a plain create makes it (the umask, or the
   // folder's default ACL, applies); a named one is opened to the running user alone until
   // its contents are complete.
-  auto temp = TemporaryFile::Unnamed(place, 0666);
+  auto temp = TemporaryFile::Unnamed(place, 0666, TemporaryFile::Role::kNewContents);
   const bool named = !temp && TemporaryFile::NoUnnamedFiles(errno);
-  if (named) temp = TemporaryFile::Named(place, 0600);
+  if (named) temp = TemporaryFile::Named(place, 0600, TemporaryFile::Role::kNewContents);
   if (!temp) ThrowCreateError(path);
   if (!WriteAllAt(temp->fd(), contents, 0) || ::fsync(temp->fd()) != 0) ThrowWriteError();
   if (named && ::fchmod(temp->fd(), NewFileMode()) != 0) ThrowWriteError();
-  if (!temp->Link() || !temp->Close() || !temp->RenameOverTarget()) ThrowWriteError();
+  if (!temp->Link()) ThrowWriteError();
+  test_seam::Step("new-named");
+  if (!temp->Close() || !temp->RenameOverTarget()) ThrowWriteError();
 }
 
 // Replaces the existing file `old` by a new one with the contents, where the new one can
@@ -97,11 +99,13 @@ bool Replace(const Place& place, int old, const struct stat& old_status, std::st
   // Never wider than the file it stands for, and the running user's alone until it is
   // complete.
   const mode_t mode = old_status.st_mode & 0600;
-  auto temp = TemporaryFile::Unnamed(place, mode);
-  if (!temp && TemporaryFile::NoUnnamedFiles(errno)) temp = TemporaryFile::Named(place, mode);
+  auto temp = TemporaryFile::Unnamed(place, mode, TemporaryFile::Role::kNewContents);
+  if (!temp && TemporaryFile::NoUnnamedFiles(errno))
+    temp = TemporaryFile::Named(place, mode, TemporaryFile::Role::kNewContents);
   if (!temp) return false;  // a folder that the user may not write, say
   if (!WriteAllAt(temp->fd(), contents, 0) || ::fsync(temp->fd()) != 0) ThrowWriteError();
   if (!MakeSame(temp->fd(), old, old_status) || !temp->Link()) return false;
+  test_seam::Step("new-named");
   if (!temp->Close()) ThrowWriteError();
   return temp->RenameOverTarget();
 }
@@ -124,8 +128,9 @@ bool SyncFolder(const Place& place) {
 std::unique_ptr<TemporaryFile> CopyBeside(const Place& place, int old, const struct stat& old_status) {
   // Never wider than the file it stands for, and the running user's alone.
   const mode_t mode = old_status.st_mode & 0600;
-  auto copy = TemporaryFile::Unnamed(place, mode);
-  if (!copy && TemporaryFile::NoUnnamedFiles(errno)) copy = TemporaryFile::Named(place, mode, true);
+  auto copy = TemporaryFile::Unnamed(place, mode, TemporaryFile::Role::kCopy);
+  if (!copy && TemporaryFile::NoUnnamedFiles(errno))
+    copy = TemporaryFile::Named(place, mode, TemporaryFile::Role::kCopy);
   if (!copy) return nullptr;
   test_seam::Step("copy-made");
   // The file's owner may reach the copy too should a crash leave it behind.

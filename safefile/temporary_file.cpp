@@ -21,7 +21,8 @@ using base::UniqueFd;
 test_seam::AfterCreate after_create = nullptr;
 test_seam::AtStep at_step = nullptr;
 
-constexpr const char* kStagingSuffix = ".part";
+// The end of the name of a file that is not (yet) a complete copy of the old contents.
+constexpr const char* kPartSuffix = ".part";
 
 // A name for a file beside the file `name` that is free at the moment of asking.
 std::string HiddenName(const std::string& name, int attempt) {
@@ -45,15 +46,19 @@ void test_seam::Step(const char* step) {
   if (at_step != nullptr) at_step(step);
 }
 
-TemporaryFile::TemporaryFile(const Place& place, UniqueFd fd, std::string name)
-    : folder_(place.folder.get()), target_(place.name), name_(std::move(name)), fd_(std::move(fd)) {}
+TemporaryFile::TemporaryFile(const Place& place, UniqueFd fd, std::string name, Role role)
+    : folder_(place.folder.get()),
+      target_(place.name),
+      name_(std::move(name)),
+      role_(role),
+      fd_(std::move(fd)) {}
 
-std::unique_ptr<TemporaryFile> TemporaryFile::Unnamed(const Place& place, mode_t mode) {
+std::unique_ptr<TemporaryFile> TemporaryFile::Unnamed(const Place& place, mode_t mode, Role role) {
   UniqueFd fd(::openat(place.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
   struct stat st = {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return nullptr;
   if (after_create != nullptr) after_create(fd.get());
-  std::unique_ptr<TemporaryFile> file(new TemporaryFile(place, std::move(fd), std::string()));
+  std::unique_ptr<TemporaryFile> file(new TemporaryFile(place, std::move(fd), std::string(), role));
   file->made_ = st;
   return file;
 }
@@ -63,9 +68,9 @@ bool TemporaryFile::NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-std::unique_ptr<TemporaryFile> TemporaryFile::Named(const Place& place, mode_t mode, bool staging) {
+std::unique_ptr<TemporaryFile> TemporaryFile::Named(const Place& place, mode_t mode, Role role) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = HiddenName(place.name, attempt) + (staging ? kStagingSuffix : "");
+    std::string name = HiddenName(place.name, attempt) + kPartSuffix;
     // O_EXCL with O_NOFOLLOW: a name that someone else made in the meantime, a link
     // included, is never opened.
     UniqueFd fd(::openat(place.folder.get(), name.c_str(),
@@ -74,8 +79,8 @@ std::unique_ptr<TemporaryFile> TemporaryFile::Named(const Place& place, mode_t m
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    std::unique_ptr<TemporaryFile> file(new TemporaryFile(place, std::move(fd), std::move(name)));
-    file->staging_ = staging;
+    std::unique_ptr<TemporaryFile> file(new TemporaryFile(place, std::move(fd), std::move(name), role));
+    file->staging_ = role == Role::kCopy;
     if (::fstat(file->fd(), &file->made_) != 0) {
       // Without its identity the name cannot be checked before removal: the name is the
       // one just made with O_EXCL, removed at once.
@@ -98,7 +103,7 @@ bool TemporaryFile::Link() {
   if (!name_.empty() && !staging_) return true;
   const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = HiddenName(target_, attempt);
+    std::string name = HiddenName(target_, attempt) + (role_ == Role::kNewContents ? kPartSuffix : "");
     if (staging_) {
       // RENAME_NOREPLACE where the file system has it; else a second link and the staging
       // name removed, which never replaces a file either; else, on a file system with

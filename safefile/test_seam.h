@@ -31,7 +31,9 @@ void SetAfterCreate(AfterCreate hook);
 // "copy-made" (the copy of the old contents exists, still empty and without a name),
 // "copy-written" (it holds the old contents, on disk, still without its name), "copy-named"
 // (it has its hidden name beside the file, and the folder is on disk), "overwritten" (the
-// new contents are in the file, on disk, and the copy not yet removed).
+// new contents are in the file, on disk, and the copy not yet removed). A replacement has one
+// step: "new-named" (the new contents, complete and on disk, have their ".part" name beside
+// the file and are about to be renamed over it).
 using AtStep = void (*)(const char* step);
 
 // Installs the hook; nullptr removes it.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "shell/bus_hello.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,16 +39,20 @@ using BusPtr = std::unique_ptr<sd_bus, BusClose>;
 // A connection to one entry of an address, with the command that a unixexec: entry
 // started. The command is started here rather than by sd-bus: sd-bus ends it with SIGTERM
 // and waits for it, which a command that ignores the signal would turn into a hang. Here
-// the command's process group is killed, and the command reaped.
+// the command's process group is killed, and nothing waits for the command: one that hangs
+// on a file system that does not answer cannot end until that answers (see StartCommand).
 class Connection {
  public:
   Connection() = default;
   Connection(Connection&& other) noexcept
-      : bus_(std::move(other.bus_)), command_(std::exchange(other.command_, -1)) {}
+      : bus_(std::move(other.bus_)),
+        group_(std::exchange(other.group_, -1)),
+        command_(std::exchange(other.command_, -1)) {}
   Connection& operator=(Connection&& other) noexcept {
     if (this != &other) {
       End();
       bus_ = std::move(other.bus_);
+      group_ = std::exchange(other.group_, -1);
       command_ = std::exchange(other.command_, -1);
     }
     return *this;
@@ -55,19 +61,45 @@ class Connection {
 
   sd_bus* Bus() const { return bus_.get(); }
   void SetBus(sd_bus* bus) { bus_.reset(bus); }
-  void SetCommand(pid_t command) { command_ = command; }
+  // The command's process group, named after the starter that has ended but is not yet
+  // reaped (so that its number cannot be taken by another group), and the command itself.
+  void SetCommand(pid_t group, pid_t command) {
+    group_ = group;
+    command_ = command;
+  }
 
  private:
   void End() {
     bus_.reset();
+    if (group_ > 0) {
+      kill(-group_, SIGKILL);
+      // The starter ended at once; the group's number is free again from here on.
+      base::RetryOnEintr([&] { return waitpid(group_, nullptr, 0); });
+      group_ = -1;
+    }
     if (command_ > 0) {
-      kill(-command_, SIGKILL);
-      base::RetryOnEintr([&] { return waitpid(command_, nullptr, 0); });
+      // A command that the kill can end is gone within moments; one waiting on a file system
+      // that does not answer is left to init, which reaps it once it can end.
+      for (int i = 0; i < 50 && !Ended(command_); ++i) usleep(2000);
       command_ = -1;
     }
   }
 
+  // Whether the process has ended: gone, or a zombie (which init reaps).
+  static bool Ended(pid_t pid) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const base::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return true;
+    char stat[128] = {};
+    const ssize_t n = read(fd.get(), stat, sizeof stat - 1);
+    if (n <= 0) return true;
+    const char* close_paren = std::strrchr(stat, ')');
+    return close_paren == nullptr || close_paren[1] == '\0' || close_paren[2] == 'Z' || close_paren[2] == 'X';
+  }
+
   BusPtr bus_;
+  pid_t group_ = -1;
   pid_t command_ = -1;
 };
 
@@ -128,40 +160,92 @@ std::optional<std::vector<std::string>> ExecCommand(std::string_view keys, std::
   return command;
 }
 
+// Reads exactly `size` bytes from a pipe before the deadline; false at its end, on an
+// error, or when the deadline passes.
+bool ReadBefore(int fd, void* into, std::size_t size, Clock::time_point deadline, bool* timed_out) {
+  auto* bytes = static_cast<char*>(into);
+  std::size_t got = 0;
+  while (got < size) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd poll_fd = {fd, POLLIN, 0};
+    const int ready = poll(&poll_fd, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      *timed_out = true;
+      return false;
+    }
+    if (ready < 0) return false;
+    const ssize_t n = base::RetryOnEintr([&] { return read(fd, bytes + got, size - got); });
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // Starts a unixexec: entry's command with one end of a socket pair as its standard input
-// and output; the other end for sd-bus, or -1.
-int StartCommand(std::string_view keys, Connection& connection) {
+// and output; the other end for sd-bus, or -1 with the answer that the entry gives.
+//
+// posix_spawn (a vfork) would hold this thread until the command's exec is through, and the
+// exec of a program on a file system that does not answer (an NFS server that is gone, a
+// hung FUSE mount) never is; such a process cannot even be killed and reaped until the file
+// system answers. So a starter child puts itself in a group of its own, forks the command
+// and ends at once: the command belongs to init from then on, which reaps it whenever it
+// ends. Whether its exec came through is told over a close-on-exec pipe, waited for until
+// the deadline: the pipe's end closing is success, an errno written into it a failure, and
+// nothing by the deadline a command that hangs, which counts as a bus that does not answer.
+int StartCommand(std::string_view keys, Connection& connection, Clock::time_point deadline,
+                 BusAnswer* failed) {
+  *failed = BusAnswer::kAbsent;
   std::string path;
   const auto command = ExecCommand(keys, &path);
   if (!command) return -1;
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
-  const int ours = ends[0];
+  int ours = ends[0];
   const base::UniqueFd theirs(ends[1]);
+  const auto give_up = [&ours, failed](BusAnswer answer) {
+    close(std::exchange(ours, -1));
+    *failed = answer;
+    return -1;
+  };
+  int report_ends[2];
+  if (pipe2(report_ends, O_CLOEXEC) != 0) return give_up(BusAnswer::kAbsent);
+  const base::UniqueFd report(report_ends[0]);
+  base::UniqueFd report_in(report_ends[1]);
+  // Everything the children need is made before the fork: they only make system calls.
   std::vector<char*> argv;
   for (const std::string& arg : *command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  // A group of its own, so that whatever the command starts in turn ends with it.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    close(ours);
-    return -1;
+  const pid_t starter = fork();
+  if (starter < 0) return give_up(BusAnswer::kAbsent);
+  if (starter == 0) {
+    setpgid(0, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(theirs.get(), STDIN_FILENO);
+      dup2(theirs.get(), STDOUT_FILENO);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execve(path.c_str(), argv.data(), environ);
+      const int error = errno;
+      [[maybe_unused]] const auto n = write(report_in.get(), &error, sizeof error);
+      _exit(127);
+    }
+    [[maybe_unused]] const auto n = write(report_in.get(), &child, sizeof child);
+    _exit(child > 0 ? 0 : 127);
   }
-  connection.SetCommand(pid);
+  report_in.Reset();
+  connection.SetCommand(starter, -1);
+  pid_t child = -1;
+  bool timed_out = false;
+  if (!ReadBefore(report.get(), &child, sizeof child, deadline, &timed_out) || child <= 0)
+    return give_up(timed_out ? BusAnswer::kSilent : BusAnswer::kAbsent);
+  connection.SetCommand(starter, child);
+  int error = 0;
+  if (ReadBefore(report.get(), &error, sizeof error, deadline, &timed_out))
+    return give_up(BusAnswer::kAbsent);  // the exec failed
+  if (timed_out) return give_up(BusAnswer::kSilent);
   return ours;
 }
 
@@ -220,8 +304,9 @@ BusAnswer HelloEntry(const std::string& entry, Clock::time_point deadline, Conne
   connection.SetBus(raw);
   constexpr std::string_view kExec = "unixexec:";
   if (entry.compare(0, kExec.size(), kExec) == 0) {
-    const int fd = StartCommand(std::string_view(entry).substr(kExec.size()), connection);
-    if (fd < 0) return BusAnswer::kAbsent;
+    BusAnswer failed = BusAnswer::kAbsent;
+    const int fd = StartCommand(std::string_view(entry).substr(kExec.size()), connection, deadline, &failed);
+    if (fd < 0) return failed;
     if (sd_bus_set_fd(raw, fd, fd) < 0) {
       close(fd);
       return BusAnswer::kAbsent;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -348,6 +349,10 @@ void ApplyPalette(const QPalette& palette) {
   if (QApplication::palette() == palette && QToolTip::palette() == palette) return;
   QApplication::setPalette(palette);
   QToolTip::setPalette(palette);
+  // The style's cached pictures are keyed by the palette they were drawn in: those of the
+  // old palette are never drawn again, and a storm of changes would fill the cache to its
+  // limit (10 MB) with them.
+  QPixmapCache::clear();
 }
 
 void ApplyDesktopLook(QApplication& app) {

@@ -120,7 +120,7 @@ TEST_F(DataFile, WithoutTmpfileSaveWritesAHiddenFileThatOnlyACrashLeaves) {
   const auto saved = Snapshot(".");
   EXPECT_EQ(saved, (std::map<std::string, std::string>{{kFileName, "file:" + Block("1.5")}}));
 
-  // Killed in the middle, Save leaves its hidden file beside the old one, which is intact.
+  // Killed in the middle, Save leaves its ".part" file beside the old one, which is intact.
   r = RunHelper({"--no-tmpfile", "--fsize-kill=100", "save", "12.5"});
   EXPECT_EQ(r.exit_code, 128 + SIGXFSZ) << r.output << r.errors;
   auto after = Snapshot(".");
@@ -130,7 +130,9 @@ TEST_F(DataFile, WithoutTmpfileSaveWritesAHiddenFileThatOnlyACrashLeaves) {
   const std::string left = after.begin()->first;
   const std::string prefix = "."s + kFileName + ".";  // and eight random characters
   EXPECT_EQ(left.rfind(prefix, 0), 0U) << left;
-  EXPECT_EQ(left.size(), prefix.size() + 8) << left;
+  EXPECT_EQ(left.size(), prefix.size() + 8 + 5) << left;
+  // Never the name of the copy of the old contents, which is always whole.
+  EXPECT_EQ(left.substr(left.size() - 5), ".part") << left;
 }
 
 TEST_F(DataFile, HelperSavesWhenNothingStandsInTheWay) {

@@ -201,6 +201,44 @@ INSTANTIATE_TEST_SUITE_P(
         InPlaceCase{"NoTmpfileSaved", 50, {"--no-tmpfile"}, 0, InFile::kNewContents, 0}),
     NameField());
 
+// A replacement killed just before the new contents take the file's name leaves the file as
+// it was and the new contents under a ".part" name, with O_TMPFILE and without: never a
+// hidden file that could be taken for the copy of the old contents.
+struct ReplaceKilledCase {
+  const char* name;
+  bool old_file;  // whether a file is there to be replaced
+  std::vector<std::string> options;
+};
+void PrintTo(const ReplaceKilledCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplaceKilled : public SafeFile, public ::testing::WithParamInterface<ReplaceKilledCase> {};
+
+TEST_P(ReplaceKilled, LeavesOnlyAPartFile) {
+  const ReplaceKilledCase& c = GetParam();
+  if (c.old_file) WriteFile(kName, "old\r\n");
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--kill-at=new-named", "write", kName, kNew});
+  const auto r = RunHelper(args);
+
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.output << r.errors;
+  auto after = Snapshot(".");
+  if (c.old_file) EXPECT_EQ(after[kName], "file:old\r\n");
+  after.erase(kName);
+  ASSERT_EQ(after.size(), 1u) << "the new contents, under their name of a part";
+  const std::string& left = after.begin()->first;
+  const std::string prefix = ".data.txt.";
+  EXPECT_EQ(left.rfind(prefix, 0), 0u) << left;
+  EXPECT_EQ(left.size(), prefix.size() + 8 + 5) << left;
+  EXPECT_EQ(left.substr(left.size() - 5), ".part") << left;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplaceKilled,
+                         ::testing::Values(ReplaceKilledCase{"Replaced", true, {}},
+                                           ReplaceKilledCase{"ReplacedNoTmpfile", true, {"--no-tmpfile"}},
+                                           ReplaceKilledCase{"New", false, {}},
+                                           ReplaceKilledCase{"NewNoTmpfile", false, {"--no-tmpfile"}}),
+                         NameField());
+
 // ---------------------------------------------------------------------------------------
 // Owner and group: root's Save hands no file to root, and a user may save a file that is
 // writable to them wherever it lies.
