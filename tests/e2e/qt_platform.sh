@@ -18,7 +18,11 @@ e2e_start_x
 run_on_x() {
   e2e_start_program LC_ALL=C.UTF-8 "$@"
   e2e_wait_main_window >/dev/null || exit 1
+  # This test is about the platform, not about closing: openbox now and then misses an
+  # Alt+F4 sent through XTEST on a loaded machine, so a second one follows when the first
+  # had no effect within a few seconds.
   e2e_key alt+F4
+  e2e_wait_until 5 e2e_program_ended || e2e_key alt+F4
   e2e_wait_exit 15
   e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code with $*"
 }
