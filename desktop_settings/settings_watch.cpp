@@ -11,7 +11,7 @@
 #include <array>
 #include <cerrno>
 
-#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/current_desktop.h"
 #include "desktop_settings/gnome_colours.h"
 #include "desktop_settings/gnome_region.h"
 #include "desktop_settings/kde_formats.h"
