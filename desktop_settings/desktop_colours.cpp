@@ -6,7 +6,7 @@
 
 #include "base/posix.h"
 #include "base/strings.h"
-#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/current_desktop.h"
 #include "desktop_settings/gnome_colours.h"
 #include "desktop_settings/kde_formats.h"
 #include "desktop_settings/lxqt_colours.h"
@@ -112,51 +112,22 @@ DesktopColours KdeColours(const std::string& path) {
   return KdeColoursFromText(file->text);
 }
 
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-ColourDesktop RunningColourDesktop() {
-  const auto list = base::NonEmptyEnv("XDG_CURRENT_DESKTOP");
-  return list ? ColourDesktopOf(*list) : ColourDesktop::Other;
-}
-
-}  // namespace
-
-ColourDesktop ColourDesktopOf(std::string_view xdg_current_desktop) {
-  for (const std::string_view entry : base::SplitList(xdg_current_desktop, ':')) {
-    if (SameName(entry, "GNOME")) return ColourDesktop::Gnome;
-    if (SameName(entry, "KDE")) return ColourDesktop::Kde;
-    if (SameName(entry, "LXQt")) return ColourDesktop::Lxqt;
-    for (const std::string_view gtk : {"XFCE", "MATE", "X-Cinnamon", "LXDE", "Unity"})
-      if (SameName(entry, gtk)) return ColourDesktop::Gtk;
-  }
-  return ColourDesktop::Other;
-}
-
 DesktopColours CurrentDesktopColours() {
-  switch (RunningColourDesktop()) {
-    case ColourDesktop::Gnome: {
+  switch (CurrentDesktop()) {
+    case Desktop::Gnome: {
       const GnomeColourSetting setting = ReadGnomeColours();
       return GnomeColoursOf(setting.colour_scheme, setting.high_contrast);
     }
-    case ColourDesktop::Kde:
+    case Desktop::Kde:
       return KdeColours(KdeglobalsPath());
-    case ColourDesktop::Lxqt:
+    case Desktop::Lxqt:
       return LxqtColours(LxqtConfigFiles());
-    case ColourDesktop::Gtk: {
+    case Desktop::Gtk: {
       DesktopColours out;
       out.scheme = DesktopColours::Scheme::PlatformTheme;
       return out;
     }
-    case ColourDesktop::Other:
+    case Desktop::Other:
       break;
   }
   return {};
@@ -164,16 +135,16 @@ DesktopColours CurrentDesktopColours() {
 
 std::vector<std::string> DesktopColourFiles() {
   std::vector<std::string> files;
-  switch (RunningColourDesktop()) {
-    case ColourDesktop::Kde:
+  switch (CurrentDesktop()) {
+    case Desktop::Kde:
       if (std::string path = KdeglobalsPath(); !path.empty()) files.push_back(std::move(path));
       break;
-    case ColourDesktop::Lxqt:
+    case Desktop::Lxqt:
       files = LxqtConfigFiles();
       break;
-    case ColourDesktop::Gnome:
-    case ColourDesktop::Gtk:
-    case ColourDesktop::Other:
+    case Desktop::Gnome:
+    case Desktop::Gtk:
+    case Desktop::Other:
       break;
   }
   return files;

@@ -72,14 +72,6 @@ DesktopColours KdeColoursFromText(std::string_view text);
 // too large.
 DesktopColours KdeColours(const std::string& path);
 
-// The desktop whose colours the program follows, by the first entry of a value of
-// XDG_CURRENT_DESKTOP (a colon-separated list, compared as Qt compares it, whatever the
-// case) that names one of them: GNOME and KDE as for the regional formats; "LXQt"; the
-// desktops for which Qt loads its GTK 3 platform theme ("XFCE", "MATE", "X-Cinnamon",
-// "LXDE", "Unity"); anything else, or nothing, is a desktop whose colours no one tells.
-enum class ColourDesktop { Other, Gnome, Kde, Lxqt, Gtk };
-ColourDesktop ColourDesktopOf(std::string_view xdg_current_desktop);
-
 // What the running desktop (XDG_CURRENT_DESKTOP) says, read afresh on every call.
 DesktopColours CurrentDesktopColours();
 

@@ -11,13 +11,6 @@
 
 namespace desktop_settings {
 
-enum class Desktop { Other, Gnome, Kde };
-
-// The desktop that XDG_CURRENT_DESKTOP names (a colon-separated list, of which the first
-// entry that is exactly "GNOME" or "KDE" decides: "ubuntu:GNOME" is GNOME); Other when it
-// is unset or empty.
-Desktop CurrentDesktop();
-
 // The locale that the running desktop's formats setting names for numbers, read afresh on
 // every call; nothing when the desktop has no such setting, leaves it empty ("same as the
 // language") or cannot be read.

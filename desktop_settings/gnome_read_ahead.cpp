@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/current_desktop.h"
 #include "desktop_settings/gnome_colours.h"
 #include "desktop_settings/gnome_region.h"
 

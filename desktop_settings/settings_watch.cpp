@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "desktop_settings/desktop_formats.h"
+#include "desktop_settings/current_desktop.h"
 #include "desktop_settings/gnome_colours.h"
 #include "desktop_settings/gnome_region.h"
 #include "desktop_settings/kde_formats.h"

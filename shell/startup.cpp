@@ -31,6 +31,7 @@
 #include "base/peer_probe.h"
 #include "base/posix.h"
 #include "base/strings.h"
+#include "desktop_settings/current_desktop.h"
 #include "shell/application.h"
 #include "x11/connection.h"
 
@@ -120,16 +121,9 @@ bool QtHasGnomeTitleBar() {
                      {QStringLiteral("libadwaita.so"), QStringLiteral("libqgnomeplatformdecoration.so")});
 }
 
-// Whether XDG_CURRENT_DESKTOP, a list separated by ":", names GNOME (as "ubuntu:GNOME" does).
+// Whether XDG_CURRENT_DESKTOP names GNOME, by the program's one rule for it.
 bool NamesGnome(const std::optional<std::string>& current_desktop) {
-  if (!current_desktop) return false;
-  constexpr std::string_view kGnome = "gnome";
-  // ASCII only, whatever the locale: the names are ASCII.
-  const auto same = [](char c, char lower) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == lower; };
-  for (const std::string_view name : base::SplitList(*current_desktop, ':')) {
-    if (std::equal(name.begin(), name.end(), kGnome.begin(), kGnome.end(), same)) return true;
-  }
-  return false;
+  return current_desktop && desktop_settings::DesktopOf(*current_desktop) == desktop_settings::Desktop::Gnome;
 }
 
 // The platform's name without its options ("wayland" of "wayland:option"), in lower case:

@@ -15,7 +15,6 @@
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using desktop_settings::ColourDesktop;
 using desktop_settings::ColourPair;
 using desktop_settings::Rgb;
 using Scheme = desktop_settings::DesktopColours::Scheme;
@@ -39,23 +38,6 @@ window_text_color=#fcfcfc
 [Qt]
 style=Fusion
 )";
-
-TEST(ColourDesktop, ByTheFirstDesktopNamed) {
-  struct Case {
-    const char* list;
-    ColourDesktop want;
-  };
-  for (const Case& c : {Case{"XFCE", ColourDesktop::Gtk}, Case{"MATE", ColourDesktop::Gtk},
-                        Case{"X-Cinnamon", ColourDesktop::Gtk}, Case{"X-CINNAMON", ColourDesktop::Gtk},
-                        Case{"LXDE", ColourDesktop::Gtk}, Case{"LXQt", ColourDesktop::Lxqt},
-                        Case{"lxqt", ColourDesktop::Lxqt}, Case{"ubuntu:GNOME", ColourDesktop::Gnome},
-                        Case{"Budgie:GNOME", ColourDesktop::Gnome}, Case{"KDE", ColourDesktop::Kde},
-                        Case{"XFCE:GNOME", ColourDesktop::Gtk}, Case{"sway", ColourDesktop::Other},
-                        Case{"XFCE4", ColourDesktop::Other}, Case{"", ColourDesktop::Other}}) {
-    SCOPED_TRACE(c.list);
-    EXPECT_EQ(desktop_settings::ColourDesktopOf(c.list), c.want);
-  }
-}
 
 TEST(LxqtColours, PaletteOfTheFile) {
   const auto dark = desktop_settings::LxqtColoursFromText(kLxqtDark);
