@@ -222,7 +222,9 @@ TEST_P(ReplaceKilled, LeavesOnlyAPartFile) {
 
   EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.output << r.errors;
   auto after = Snapshot(".");
-  if (c.old_file) EXPECT_EQ(after[kName], "file:old\r\n");
+  if (c.old_file) {
+    EXPECT_EQ(after[kName], "file:old\r\n");
+  }
   after.erase(kName);
   ASSERT_EQ(after.size(), 1u) << "the new contents, under their name of a part";
   const std::string& left = after.begin()->first;
