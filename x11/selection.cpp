@@ -65,8 +65,8 @@ class SelectionConnection : public QObject {
   void ReadSoon() {
     if (read_soon_) return;
     read_soon_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { Events(); }, Qt::QueuedConnection);
+    const auto read = [this] { Events(); };
+    QMetaObject::invokeMethod(this, read, Qt::QueuedConnection);
   }
 
  private:

@@ -51,9 +51,12 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class ReadAheadThenWatch : public ::testing::TestWithParam<Case> {};
 
+// The read at start, on its thread, joined when the object goes.
+void ReadAhead() { const desktop_settings::GnomeReadAhead ahead; }
+
 TEST_P(ReadAheadThenWatch, RegionChangeBeforeTheWatchIsReportedOnce) {
   SetString("org.gnome.system.locale", "region", "en_US.UTF-8");
-  { const desktop_settings::GnomeReadAhead ahead; }  // read at start, on its thread
+  ReadAhead();
   if (GetParam().change_before_watch) SetString("org.gnome.system.locale", "region", "de_DE.UTF-8");
   RunMainContext();
   int calls = 0;
