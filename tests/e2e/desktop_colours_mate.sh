@@ -18,7 +18,10 @@ desktop_start() {
   # The settings daemon would publish the X server's own density (Xvfb's is about 100 dpi),
   # which Qt follows; at 96 the controls are where the test looks for them.
   gsettings set org.mate.font-rendering dpi 96
-  e2e_desktop_bg mate-settings-daemon mate-settings-daemon
+  # On PATH in Debian 12, among the helper programs (/usr/libexec) in Debian 13.
+  local daemon
+  daemon=$(command -v mate-settings-daemon || echo /usr/libexec/mate-settings-daemon)
+  e2e_desktop_bg mate-settings-daemon "$daemon"
   e2e_desktop_bg marco marco --no-composite
 }
 
