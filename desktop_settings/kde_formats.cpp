@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "base/ascii.h"
 #include "base/strings.h"
 #include "desktop_settings/settings_file.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 // KConfig's escapes in a value: \s blank, \t, \n, \r, \\ and \xNN; any other backslash stays.
 std::string Unescape(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\' || i + 1 == text.size()) {
@@ -46,8 +41,10 @@ std::string Unescape(std::string_view text) {
         out.push_back('\\');
         break;
       case 'x':
-        if (i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-          out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+        if (i + 2 < text.size() && base::HexDigitValue(text[i + 1]) >= 0 &&
+            base::HexDigitValue(text[i + 2]) >= 0) {
+          out.push_back(
+              static_cast<char>(base::HexDigitValue(text[i + 1]) * 16 + base::HexDigitValue(text[i + 2])));
           i += 2;
           break;
         }

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/posix.h"
 #include "base/user_environment.h"
 
@@ -103,13 +104,6 @@ class Connection {
   pid_t command_ = -1;
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A value of an address, with its %-escapes undone; nothing for a broken escape.
 std::optional<std::string> Unescape(std::string_view value) {
   std::string out;
@@ -118,9 +112,11 @@ std::optional<std::string> Unescape(std::string_view value) {
       out.push_back(value[i]);
       continue;
     }
-    if (i + 2 >= value.size() || HexDigit(value[i + 1]) < 0 || HexDigit(value[i + 2]) < 0)
+    if (i + 2 >= value.size() || base::HexDigitValue(value[i + 1]) < 0 ||
+        base::HexDigitValue(value[i + 2]) < 0)
       return std::nullopt;
-    out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
+    out.push_back(
+        static_cast<char>(base::HexDigitValue(value[i + 1]) * 16 + base::HexDigitValue(value[i + 2])));
     i += 2;
   }
   return out;
