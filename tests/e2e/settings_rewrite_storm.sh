@@ -30,7 +30,15 @@ e2e_wait_colour "$win" 140 3 42,46,50 "after the storm"
 sleep 1
 after=$(rss_kb)
 echo "resident memory: $before kB before, $after kB after 3000 rewrites" >&2
-((after - before <= ${TARVIK_STORM_BOUND_KB:-8192})) || e2e_fail "resident memory grew from $before kB to $after kB"
+# Under AddressSanitizer freed memory waits in its quarantine (up to 256 MB) and every block
+# has shadow and red zones: resident memory there says nothing of the program's own. The
+# bound is judged on the normal build; the sanitizers' run checks the storm for memory
+# errors and leaks.
+if ldd "$TARVIK_EXE" | grep -q 'libasan\.so'; then
+  echo "the memory bound is not judged under AddressSanitizer" >&2
+else
+  ((after - before <= ${TARVIK_STORM_BOUND_KB:-8192})) || e2e_fail "resident memory grew from $before kB to $after kB"
+fi
 e2e_click_control "$win" Exit
 e2e_wait_exit 15
 e2e_expect_eq "$E2E_EXIT_CODE" 0 "exit code"
