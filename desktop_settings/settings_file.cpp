@@ -128,7 +128,7 @@ std::optional<SettingsFileText> ReadSettingsFile(const std::string& path) {
   Reads& reads = TheReads();
   const std::lock_guard lock(reads.mutex);
   FileReads& file = reads.files[path];
-  const Answer last = file.last.value_or(std::nullopt);
+  Answer last = file.last.value_or(std::nullopt);
   if (file.hanging) {
     if (!file.hanging->Done()) return last;
     // It came back: the file system answers again, and the file is read afresh.
