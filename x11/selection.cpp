@@ -42,7 +42,7 @@ class SelectionConnection : public QObject {
       // Kept until the application goes, with everything Qt owns.
       shared = new SelectionConnection(std::move(connection), qGuiApp);
     }
-    return shared;
+    return shared.data();
   }
 
   xcb_connection_t* connection() const { return connection_.get(); }
@@ -93,8 +93,11 @@ class SelectionConnection : public QObject {
 class SelectionRequest : public QObject {
  public:
   SelectionRequest(const SelectionQuery& query, QObject* context, SelectionTextDone done)
-      : context_(context), done_(std::move(done)), time_(query.time), enough_bytes_(query.enough_bytes) {
-    shared_ = SelectionConnection::Get();
+      : context_(context),
+        done_(std::move(done)),
+        shared_(SelectionConnection::Get()),
+        time_(query.time),
+        enough_bytes_(query.enough_bytes) {
     if (shared_ == nullptr) {
       Finish(false, QString());
       return;
