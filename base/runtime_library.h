@@ -18,9 +18,14 @@ namespace base {
 
 class RuntimeLibrary {
  public:
+  // kOpen loads the library where it is not loaded yet; kIfLoaded only takes it where
+  // another library of the process (a plug-in of Qt's, say) has loaded it already.
+  enum class Load { kOpen, kIfLoaded };
+
   // Opens the library of that name (its soname, as the dynamic loader looks it up); a missing
-  // or broken library leaves the object empty, which Complete() tells.
-  explicit RuntimeLibrary(const char* soname);
+  // or broken library, or one not loaded yet under kIfLoaded, leaves the object empty, which
+  // Complete() tells.
+  explicit RuntimeLibrary(const char* soname, Load load = Load::kOpen);
 
   RuntimeLibrary(const RuntimeLibrary&) = delete;
   RuntimeLibrary& operator=(const RuntimeLibrary&) = delete;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/platform_theme.h"
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -11,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "base/posix.h"
+#include "base/runtime_library.h"
+#include "base/user_environment.h"
 #include "widgets/classic_look.h"
 
 namespace widgets {
@@ -25,22 +23,20 @@ using desktop_settings::ColourPair;
 using desktop_settings::DesktopColours;
 using desktop_settings::Rgb;
 
-// The variables that ChoosePlatformTheme set, taken away again once Qt's theme is loaded.
-std::vector<const char*>& SetForStart() {
-  static std::vector<const char*> names;
-  return names;
-}
-
-void SetForStart(const char* name, const char* value) {
-  if (base::NonEmptyEnv(name)) return;  // the user's own setting stands
-  if (setenv(name, value, 1) == 0) SetForStart().push_back(name);
+// GTK's accessibility bridge is kept off while Qt loads its theme, unless the user (or the
+// check of the buses, for a silent accessibility bus) has set the switch already.
+constexpr const char* kNoBridge = "NO_AT_BRIDGE";
+bool& BridgeKeptOff() {
+  static bool kept_off = false;
+  return kept_off;
 }
 
 // Runs from QCoreApplication's constructor, once Qt's platform integration and its theme
-// (and with it GTK, where that theme is Qt's GTK 3 theme) are loaded.
+// (and with it GTK, where that theme is Qt's GTK 3 theme) are loaded: the user's value
+// comes back.
 void RestoreEnvironment() {
-  for (const char* name : SetForStart()) unsetenv(name);
-  SetForStart().clear();
+  if (BridgeKeptOff()) base::RestoreUserEnv(kNoBridge);
+  BridgeKeptOff() = false;
 }
 Q_COREAPP_STARTUP_FUNCTION(RestoreEnvironment)
 
@@ -55,12 +51,6 @@ struct GtkCalls {
   int (*lookup_color)(void* context, const char* name, GdkRgba* colour);
   void (*destroy)(void* widget);
 };
-
-template <typename F>
-bool Find(void* library, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(library, name));
-  return slot != nullptr;
-}
 
 Rgb RgbOf(const GdkRgba& c) {
   const auto part = [](double v) {
@@ -94,17 +84,22 @@ class ThemeChangeFollower : public QObject {
 
 }  // namespace
 
-void ChoosePlatformTheme() { SetForStart("NO_AT_BRIDGE", "1"); }
+void ChoosePlatformTheme() {
+  if (base::NonEmptyEnv(kNoBridge)) return;  // the user's own setting stands
+  base::SetOwnEnv(kNoBridge, "1");
+  BridgeKeptOff() = true;
+}
 
 std::optional<DesktopColours> GtkThemeColours() {
-  void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-  if (gtk == nullptr) return std::nullopt;
+  // Qt's theme has loaded GTK (or not) by the time the first look is applied.
+  static base::RuntimeLibrary gtk("libgtk-3.so.0", base::RuntimeLibrary::Load::kIfLoaded);
   GtkCalls calls{};
+  gtk.Bind(calls.window_new, "gtk_window_new");
+  gtk.Bind(calls.get_style_context, "gtk_widget_get_style_context");
+  gtk.Bind(calls.lookup_color, "gtk_style_context_lookup_color");
+  gtk.Bind(calls.destroy, "gtk_widget_destroy");
   std::optional<DesktopColours> out;
-  if (Find(gtk, "gtk_window_new", calls.window_new) &&
-      Find(gtk, "gtk_widget_get_style_context", calls.get_style_context) &&
-      Find(gtk, "gtk_style_context_lookup_color", calls.lookup_color) &&
-      Find(gtk, "gtk_widget_destroy", calls.destroy)) {
+  if (gtk.Complete()) {
     // A window that is never shown: its style context resolves the theme's colours as the
     // theme's windows see them.
     void* window = calls.window_new(0 /* GTK_WINDOW_TOPLEVEL */);
@@ -133,7 +128,6 @@ std::optional<DesktopColours> GtkThemeColours() {
     }
     if (window != nullptr) calls.destroy(window);
   }
-  dlclose(gtk);
   return out;
 }
 

@@ -38,4 +38,18 @@ TEST(RuntimeLibrary, IsIncompleteWithoutTheLibraryOrOneOfItsCalls) {
   EXPECT_EQ(calls.scale, nullptr);
 }
 
+// Under kIfLoaded only a library that the process has loaded already is taken: libm is (the
+// C++ library needs it); libcanberra, which the tests' set-up installs, is not until it is
+// opened.
+TEST(RuntimeLibrary, IfLoadedTakesOnlyALibraryAlreadyInTheProcess) {
+  base::RuntimeLibrary maths("libm.so.6", base::RuntimeLibrary::Load::kIfLoaded);
+  Maths calls{};
+  maths.Bind(calls.cosine, "cos");
+  EXPECT_TRUE(maths.Complete());
+
+  EXPECT_FALSE(base::RuntimeLibrary("libcanberra.so.0", base::RuntimeLibrary::Load::kIfLoaded).Complete());
+  ASSERT_TRUE(base::RuntimeLibrary("libcanberra.so.0").Complete());
+  EXPECT_TRUE(base::RuntimeLibrary("libcanberra.so.0", base::RuntimeLibrary::Load::kIfLoaded).Complete());
+}
+
 }  // namespace
