@@ -9,26 +9,9 @@
 #include "base/posix.h"
 
 namespace base {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits until `fd` is ready for `events` or the deadline passes; whether it became ready.
-bool AwaitReady(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd entry{fd, events, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(left));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-
-}  // namespace
 
 PeerAnswer AskPeer(const sockaddr* address, socklen_t size, std::string_view hello,
-                   Clock::time_point deadline, UniqueFd* kept) {
+                   std::chrono::steady_clock::time_point deadline, UniqueFd* kept) {
   UniqueFd fd(socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return PeerAnswer::kAbsent;
   if (connect(fd.get(), address, size) != 0) {
@@ -37,7 +20,7 @@ PeerAnswer AskPeer(const sockaddr* address, socklen_t size, std::string_view hel
     if (errno == EAGAIN) return PeerAnswer::kSilent;
     if (errno != EINPROGRESS && errno != EINTR) return PeerAnswer::kAbsent;
     // A TCP connection on its way.
-    if (!AwaitReady(fd.get(), POLLOUT, deadline)) return PeerAnswer::kSilent;
+    if (AwaitReady(fd.get(), POLLOUT, deadline) != Readiness::kReady) return PeerAnswer::kSilent;
     int error = 0;
     socklen_t error_size = sizeof error;
     if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &error_size) != 0 || error != 0)
@@ -48,13 +31,13 @@ PeerAnswer AskPeer(const sockaddr* address, socklen_t size, std::string_view hel
     if (sent > 0) {
       hello.remove_prefix(static_cast<std::size_t>(sent));
     } else if (errno == EAGAIN) {
-      if (!AwaitReady(fd.get(), POLLOUT, deadline)) return PeerAnswer::kSilent;
+      if (AwaitReady(fd.get(), POLLOUT, deadline) != Readiness::kReady) return PeerAnswer::kSilent;
     } else if (errno != EINTR) {
       return PeerAnswer::kAbsent;
     }
   }
   for (;;) {
-    if (!AwaitReady(fd.get(), POLLIN, deadline)) return PeerAnswer::kSilent;
+    if (AwaitReady(fd.get(), POLLIN, deadline) != Readiness::kReady) return PeerAnswer::kSilent;
     char byte = 0;
     const ssize_t got = recv(fd.get(), &byte, 1, 0);
     if (got > 0) {

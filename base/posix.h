@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ auto RetryOnEintr(Call&& call) {
     if (!(result < 0 && errno == EINTR)) return result;
   }
 }
+
+// How a wait for a descriptor ended.
+enum class Readiness { kReady, kTimedOut, kFailed };
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT) or `deadline` passes, whatever
+// signals come meanwhile; once the deadline has passed it still looks once without waiting.
+Readiness AwaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline);
 
 // The text of the symbolic link `name`, relative to the open folder `dir_fd` (AT_FDCWD: the
 // current folder; an absolute name ignores the folder), however long it is; nothing when it

@@ -162,15 +162,12 @@ bool ReadBefore(int fd, void* into, std::size_t size, Clock::time_point deadline
   auto* bytes = static_cast<char*>(into);
   std::size_t got = 0;
   while (got < size) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd poll_fd = {fd, POLLIN, 0};
-    const int ready = poll(&poll_fd, 1, left > 0 ? static_cast<int>(left) : 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) {
+    const base::Readiness ready = base::AwaitReady(fd, POLLIN, deadline);
+    if (ready == base::Readiness::kTimedOut) {
       *timed_out = true;
       return false;
     }
-    if (ready < 0) return false;
+    if (ready == base::Readiness::kFailed) return false;
     const ssize_t n = base::RetryOnEintr([&] { return read(fd, bytes + got, size - got); });
     if (n <= 0) return false;
     got += static_cast<std::size_t>(n);

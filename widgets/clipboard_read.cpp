@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/edit_limit.h"
+#include "base/posix.h"
 #include "x11/connection.h"
 #include "x11/selection.h"
 #ifdef TARVIK_WAYLAND_CLIPBOARD
@@ -88,13 +89,7 @@ class PipeRead : public QObject {
     std::string bytes;
     char buffer[65536];
     for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd ready{fd, POLLIN, 0};
-      const int polled = poll(&ready, 1, static_cast<int>(left.count()));
-      if (polled < 0 && errno != EINTR) return std::nullopt;
-      if (polled <= 0) continue;
+      if (base::AwaitReady(fd, POLLIN, deadline) != base::Readiness::kReady) return std::nullopt;
       const ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
       if (got < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
