@@ -21,6 +21,7 @@
 
 #ifdef TARVIK_COMPOSITOR_BELL
 #include "widgets/beep_wayland.h"
+#include "widgets/wayland_client.h"
 #endif
 
 namespace widgets {
@@ -141,9 +142,8 @@ class SoundThemeBell {
 // application ends, after which nothing may touch it.
 bool RingCompositorBell() {
   static CompositorBell* const bell = []() -> CompositorBell* {
-    auto* const wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
-    if (wayland == nullptr || wayland->display() == nullptr) return nullptr;
-    return new CompositorBell(wayland->display());
+    wl_display* const display = QtWaylandDisplay();
+    return display != nullptr ? new CompositorBell(display) : nullptr;
   }();
   return bell != nullptr && bell->Ring();
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "widgets/wayland_client.h"
+
 namespace widgets {
 
 namespace {
@@ -24,19 +26,11 @@ constexpr std::uint32_t kRing = 1;
 const wl_interface& SystemBellInterface() { return kSystemBellInterface; }
 
 CompositorBell::CompositorBell(wl_display* display) : display_(display) {
-  queue_ = wl_display_create_queue(display_);
-  if (queue_ == nullptr) return;
-  // The registry comes through a wrapper of the display that sends its events to the own
-  // queue, so that none of them is dispatched on Qt's.
-  auto* const wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-  if (wrapper == nullptr) return;
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-  registry_ = wl_display_get_registry(wrapper);
-  wl_proxy_wrapper_destroy(wrapper);
-  if (registry_ == nullptr) return;
   static const wl_registry_listener listener = {&CompositorBell::Global, &CompositorBell::GlobalRemove};
-  wl_registry_add_listener(registry_, &listener, this);
-  if (wl_display_roundtrip_queue(display_, queue_) < 0) {
+  const OwnQueueRegistry own = BindOwnQueueRegistry(display_, listener, this);
+  queue_ = own.queue;
+  registry_ = own.registry;
+  if (!own.complete) {
     bell_ = nullptr;
     return;
   }

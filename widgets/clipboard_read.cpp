@@ -20,6 +20,7 @@
 #include "x11/selection.h"
 #ifdef TARVIK_WAYLAND_CLIPBOARD
 #include "widgets/clipboard_wayland.h"
+#include "widgets/wayland_client.h"
 #endif
 
 namespace widgets {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -13,11 +12,7 @@
 #include <map>
 #include <vector>
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-#include <QtGui/qguiapplication_platform.h>
-#elif defined(TARVIK_QPA_NATIVE_INTERFACE)
-#include <QtGui/qpa/qplatformnativeinterface.h>
-#endif
+#include "widgets/wayland_client.h"
 
 namespace widgets {
 namespace {
@@ -166,17 +161,11 @@ class Globals {
 
  private:
   explicit Globals(wl_display* display) : display_(display) {
-    queue_ = wl_display_create_queue(display_);
-    if (queue_ == nullptr) return;
-    auto* const wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-    if (wrapper == nullptr) return;
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-    registry_ = wl_display_get_registry(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
-    if (registry_ == nullptr) return;
     static const wl_registry_listener listener = {&Globals::Global, &Globals::GlobalRemove};
-    wl_registry_add_listener(registry_, &listener, this);
-    if (wl_display_roundtrip_queue(display_, queue_) < 0) seat_ = nullptr;
+    const OwnQueueRegistry own = BindOwnQueueRegistry(display_, listener, this);
+    queue_ = own.queue;
+    registry_ = own.registry;
+    if (!own.complete) seat_ = nullptr;
   }
 
   static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -208,21 +197,6 @@ class Globals {
 };
 
 }  // namespace
-
-wl_display* QtWaylandDisplay() {
-  if (qGuiApp == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-    return nullptr;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-  auto* const wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
-  return wayland != nullptr ? wayland->display() : nullptr;
-#elif defined(TARVIK_QPA_NATIVE_INTERFACE)
-  QPlatformNativeInterface* const native = QGuiApplication::platformNativeInterface();
-  return native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
-                           : nullptr;
-#else
-  return nullptr;
-#endif
-}
 
 WaylandSelectionText ReceiveWaylandSelection(wl_display* display, bool primary) {
   WaylandSelectionText result;

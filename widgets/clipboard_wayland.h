@@ -25,9 +25,6 @@ struct WaylandSelectionText {
   std::string type;  // the form asked for
 };
 
-// Qt's Wayland connection; nullptr where Qt runs on another platform.
-wl_display* QtWaylandDisplay();
-
 // Asks the compositor for the clipboard's offer (or, where `primary`, the primary
 // selection's) and has its owner start writing the text: one roundtrip to the compositor,
 // none to the owner. The question goes to a data device made for it and given back after
