@@ -25,14 +25,14 @@ struct ServerAddress {
 };
 
 std::optional<ServerAddress> UnixAddress(std::string_view path, bool abstract) {
+  // An abstract name is the path after a NUL, exactly as long as the address says; a path
+  // ends at its NUL.
+  const std::string name = abstract ? std::string(1, '\0').append(path) : std::string(path);
+  const auto unix_address = base::UnixSocketAddress(name);
+  if (!unix_address || path.empty()) return std::nullopt;
   ServerAddress address;
-  auto* unix_address = reinterpret_cast<sockaddr_un*>(&address.storage);
-  const std::size_t offset = abstract ? 1 : 0;
-  if (path.empty() || path.size() + offset >= sizeof unix_address->sun_path) return std::nullopt;
-  unix_address->sun_family = AF_UNIX;
-  std::memcpy(unix_address->sun_path + offset, path.data(), path.size());
-  // An abstract name is exactly as long as the address says; a path ends at its NUL.
-  address.size = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size())
+  std::memcpy(&address.storage, &*unix_address, sizeof *unix_address);
+  address.size = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())
                           : static_cast<socklen_t>(sizeof(sockaddr_un));
   return address;
 }
